@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Sets up, builds and passes the tests: the warnings-clean build, the same suite under
+# AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer,
+# and the fuzz targets (built only). Usage: bash scripts/test.sh [--quick]
+#   --quick  only the warnings-clean build and its tests (for the edit-build-test loop).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+
+bash scripts/setup.sh
+
+# GL tests draw headless on Mesa's software rasteriser, the same on every machine.
+export LIBGL_ALWAYS_SOFTWARE=1
+export GALLIUM_DRIVER=llvmpipe
+export EGL_PLATFORM=surfaceless
+
+configure() {  # configure <dir> <extra cmake args...>
+    local dir=$1
+    shift
+    cmake -S "$root" -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
+}
+
+run_tests() {  # run_tests <dir> [ctest args...]
+    local dir=$1
+    shift
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
+}
+
+echo "== build (warnings are errors)"
+configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_WERROR=ON
+cmake --build build/test -j "$jobs"
+run_tests build/test
+
+if [ "${1:-}" = "--quick" ]; then exit 0; fi
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSV_SANITIZE=ON -DSV_BENCH=OFF -DSV_WERROR=ON
+cmake --build build/asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_tests build/asan
+
+echo "== ThreadSanitizer (tests whose suite or name says Thread or Concurrent)"
+configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSV_TSAN=ON -DSV_BENCH=OFF
+cmake --build build/tsan -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_tests build/tsan -R 'Thread|Concurrent' --no-tests=ignore
+
+echo "== fuzz targets (built, not run)"
+CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_FUZZ=ON -DSV_TESTS=OFF -DSV_BENCH=OFF
+cmake --build build/fuzz -j "$jobs"
+
+echo "== all test builds passed"

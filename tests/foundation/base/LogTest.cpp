@@ -1,0 +1,56 @@
+#include "foundation/base/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace marqo {
+namespace {
+
+struct CapturedLog {
+    std::vector<std::string> lines;
+    CapturedLog() {
+        setLogSink([this](std::string_view line) { lines.emplace_back(line); });
+    }
+    ~CapturedLog() {
+        setLogSink({});
+        setErrorConsoleHook({});
+    }
+};
+
+TEST(Log, PrefixesEachLevel) {
+    CapturedLog log;
+    logInfo("a");
+    logWarning("b");
+    logError("c");
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Strumvane I: a", "Strumvane W: b", "Strumvane E: c"}));
+}
+
+TEST(Log, ErrorLineCallsTheConsoleHookFirst) {
+    CapturedLog log;
+    std::vector<std::string> order;
+    setErrorConsoleHook([&] { order.push_back("hook, lines so far: " + std::to_string(log.lines.size())); });
+    logInfo("no hook");
+    logError("boom");
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(order[0], "hook, lines so far: 1");
+    EXPECT_EQ(log.lines.back(), "Strumvane E: boom");
+}
+
+TEST(Log, LinesFromManyThreadsStayWhole) {
+    CapturedLog log;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 200; ++i) logInfo("0123456789");
+        });
+    for (auto& t : threads) t.join();
+    ASSERT_EQ(log.lines.size(), 800u);
+    for (const auto& line : log.lines) EXPECT_EQ(line, "Strumvane I: 0123456789");
+}
+
+TEST(Log, QuotesPaths) { EXPECT_EQ(quotePathForLog(R"(a"b\c)"), R"("a\"b\\c")"); }
+
+}  // namespace
+}  // namespace marqo
