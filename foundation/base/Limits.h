@@ -16,4 +16,29 @@ inline constexpr int kJsonMaxDepth = 512;
 // Nesting of XML elements: a "score.gpif" nests about 10 levels.
 inline constexpr int kXmlMaxDepth = 256;
 
+// ---- Guitar Pro files (binary GP3/GP4/GP5 reader, shared with the GPX/GP readers) ----------
+// Every count read from a file is also checked against the bytes still left (each item needs at
+// least a few bytes), so no count can make a reader allocate more than the file could describe.
+// Whole file held in memory: the largest real GP3-GP5 files are a few MiB (embedded sound-bank
+// data aside); 256 MiB is far above any song and far below what a desktop can hold.
+inline constexpr std::size_t kGpMaxFileBytes = 256u * 1024 * 1024;
+// Measures of a song: long real songs stay below 1,000; sixteen times that leaves ample room.
+inline constexpr int32_t kGpMaxMeasures = 16384;
+// Tracks of a song: real songs hold a few dozen at most.
+inline constexpr int32_t kGpMaxTracks = 256;
+// Strings of a track: the format stores seven tunings, so 1..7 are the only valid counts.
+inline constexpr int32_t kGpMinStrings = 1;
+inline constexpr int32_t kGpMaxStrings = 7;
+// Beats in one voice of one measure: 128 sixty-fourths fill a 32/4 bar; ten times that is ample.
+inline constexpr int32_t kGpMaxBeatsPerVoice = 1280;
+// Points of a bend or tremolo-bar curve: real curves hold at most 13 (one per twelfth and the end).
+inline constexpr int32_t kGpMaxBendPoints = 128;
+// Notice lines of a song: real files hold a handful.
+inline constexpr int32_t kGpMaxNotices = 4096;
+// Bytes of one stored text (titles, markers, lyrics lines): lyrics of a long song are a few KiB.
+inline constexpr int32_t kGpMaxStringBytes = 1024 * 1024;
+// Length of a song's play order with repeats written out: a repeat plays at most 127 times, so a
+// hostile file could ask for 127 x the measure count; real songs play fewer than 5,000 measures.
+inline constexpr int32_t kPlayOrderMaxMeasures = 100000;
+
 }  // namespace marqo::limits
