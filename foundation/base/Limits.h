@@ -41,4 +41,9 @@ inline constexpr int32_t kGpMaxStringBytes = 1024 * 1024;
 // hostile file could ask for 127 x the measure count; real songs play fewer than 5,000 measures.
 inline constexpr int32_t kPlayOrderMaxMeasures = 100000;
 
+// ---- Images ----------------------------------------------------------------------------------
+// Pixels an image header may declare before it is refused, checked before decoding allocates:
+// 64 Mpixel (8192 x 8192, 256 MiB as RGBA) is far beyond any cover or atlas we draw.
+inline constexpr uint64_t kImageMaxPixels = uint64_t(1) << 26;
+
 }  // namespace marqo::limits

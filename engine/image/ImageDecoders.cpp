@@ -1,0 +1,106 @@
+#include "engine/image/ImageDecoders.h"
+
+#include "foundation/base/Limits.h"
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstdio>
+#include <jpeglib.h>
+#include <png.h>
+
+namespace marqo {
+namespace {
+
+bool acceptableSize(uint64_t width, uint64_t height) {
+    return width > 0 && height > 0 && width <= limits::kImageMaxPixels && height <= limits::kImageMaxPixels &&
+           width * height <= limits::kImageMaxPixels;
+}
+
+struct JpegErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jumpOnJpegError(j_common_ptr info) {
+    auto* manager = reinterpret_cast<JpegErrorManager*>(info->err);
+    std::longjmp(manager->jump, 1);
+}
+
+void ignoreJpegMessage(j_common_ptr) {}
+
+// Everything libjpeg touches lives in this frame with no destructors, so the long jump back
+// from the error handler skips nothing that must run.
+bool decodeJpegInto(const std::vector<uint8_t>& bytes, jpeg_decompress_struct& info, JpegErrorManager& errors,
+                    uint64_t& width, uint64_t& height, uint8_t*& out, size_t& outSize) {
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = jumpOnJpegError;
+    errors.base.output_message = ignoreJpegMessage;
+    if (setjmp(errors.jump)) return false;
+
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
+    if (!acceptableSize(info.image_width, info.image_height)) return false;
+    // Greyscale and YCbCr images come out as RGBA straight from the library; CMYK and YCCK
+    // cannot be converted by it and are refused rather than read with the wrong pixel size.
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) return false;
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    if (info.output_components != 4) return false;
+
+    width = info.output_width;
+    height = info.output_height;
+    outSize = static_cast<size_t>(width * height * 4);
+    out = static_cast<uint8_t*>(std::malloc(outSize));
+    if (!out) return false;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out + static_cast<size_t>(info.output_scanline) * width * 4;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) return false;
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+}  // namespace
+
+bool decodeJpeg(const std::vector<uint8_t>& bytes, uint64_t& width, uint64_t& height, std::vector<uint8_t>& pixels) {
+    if (bytes.empty()) return false;
+    jpeg_decompress_struct info{};
+    JpegErrorManager errors{};
+    uint8_t* out = nullptr;
+    size_t outSize = 0;
+    uint64_t w = 0, h = 0;
+    const bool ok = decodeJpegInto(bytes, info, errors, w, h, out, outSize);
+    jpeg_destroy_decompress(&info);
+    if (ok) {
+        pixels.assign(out, out + outSize);
+        width = w;
+        height = h;
+    }
+    std::free(out);
+    return ok;
+}
+
+bool decodePng(const std::vector<uint8_t>& bytes, uint64_t& width, uint64_t& height, std::vector<uint8_t>& pixels) {
+    if (bytes.empty()) return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+    if (!acceptableSize(image.width, image.height)) {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> buffer(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    width = image.width;
+    height = image.height;
+    pixels = std::move(buffer);
+    png_image_free(&image);
+    return true;
+}
+
+}  // namespace marqo

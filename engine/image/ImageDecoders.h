@@ -1,0 +1,15 @@
+#pragma once
+// The two image decoders: JPEG through libjpeg, PNG through libpng's simplified API, both from a
+// whole encoded file in memory to 8-bit RGBA rows from the top. They keep no state and may run
+// on any thread. Bad data gives false, never an exception; an image whose header declares more
+// than marqo::limits::kImageMaxPixels is refused before anything is allocated for it.
+
+#include <cstdint>
+#include <vector>
+
+namespace marqo {
+
+bool decodeJpeg(const std::vector<uint8_t>& bytes, uint64_t& width, uint64_t& height, std::vector<uint8_t>& pixels);
+bool decodePng(const std::vector<uint8_t>& bytes, uint64_t& width, uint64_t& height, std::vector<uint8_t>& pixels);
+
+}  // namespace marqo

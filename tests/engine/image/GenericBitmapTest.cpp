@@ -1,0 +1,180 @@
+#include "engine/image/BitmapResampler.h"
+#include "engine/image/GenericBitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
+
+namespace marqo {
+namespace {
+
+// ---- encoders for fixtures made in the test itself ----
+
+std::vector<uint8_t> encodePng(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
+    std::vector<uint8_t> out(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr));
+    out.resize(size);
+    return out;
+}
+
+std::vector<uint8_t> encodeJpeg(uint32_t width, uint32_t height, int components, J_COLOR_SPACE space,
+                                uint8_t value) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = components;
+    info.in_color_space = space;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(width * components, value);
+    while (info.next_scanline < height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+// Rewrites a PNG's IHDR size (and its CRC) so the header declares a huge image.
+std::vector<uint8_t> withDeclaredSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
+    const auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) png[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+    };
+    put(16, width);  // 8 signature + 4 length + 4 "IHDR"
+    put(20, height);
+    put(29, static_cast<uint32_t>(crc32(0, png.data() + 12, 17)));
+    return png;
+}
+
+// ---- resampler ----
+
+TEST(BitmapResampler, HalvingAveragesBlocksAndTruncates) {
+    std::vector<uint8_t> src(4 * 4 * 4, 0);
+    const uint8_t block[4] = {10, 11, 12, 13};  // pixels (0,0) (1,0) (0,1) (1,1), channel 0
+    src[(0 * 4 + 0) * 4] = block[0];
+    src[(0 * 4 + 1) * 4] = block[1];
+    src[(1 * 4 + 0) * 4] = block[2];
+    src[(1 * 4 + 1) * 4] = block[3];
+    const auto out = BitmapResampler(4, 4, src).resample(2, 2);
+    ASSERT_EQ(out.size(), 2u * 2 * 4);
+    EXPECT_EQ(out[0], 11);  // 46 / 4 = 11.5
+}
+
+TEST(BitmapResampler, ThreeToTwoWeighsTheMiddleColumnHalf) {
+    const std::vector<uint8_t> src = {0, 0, 0, 0, 90, 0, 0, 0, 180, 0, 0, 0};
+    const auto out = BitmapResampler(3, 1, src).resample(2, 1);
+    EXPECT_EQ(out[0], 30);   // (0 * 1 + 90 * 0.5) / 1.5
+    EXPECT_EQ(out[4], 150);  // (90 * 0.5 + 180 * 1) / 1.5
+}
+
+TEST(BitmapResampler, EnlargingRepeatsThePixel) {
+    const std::vector<uint8_t> src = {1, 2, 3, 4};
+    const auto out = BitmapResampler(1, 1, src).resample(2, 2);
+    EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4}));
+}
+
+// ---- bitmap ----
+
+TEST(GenericBitmap, CreateIsTransparentBlack) {
+    const auto b = GenericBitmap::create(2, 1);
+    EXPECT_EQ(b->pixels, std::vector<uint8_t>(8, 0));
+}
+
+TEST(GenericBitmap, FillRectClipsAndOrdersItsRanges) {
+    struct Case {
+        std::pair<int32_t, int32_t> x;
+        std::vector<int> filledColumns;
+    };
+    const std::vector<Case> cases = {
+        {{5, 2}, {2, 3, 4}}, {{-3, 2}, {0, 1}}, {{6, 8}, {6, 7}}, {{3, 3}, {}}, {{9, 20}, {}},
+    };
+    for (const auto& c : cases) {
+        auto b = GenericBitmap::create(8, 1);
+        b->fillRect(c.x, {0, 1}, 0xAABBCCDD);
+        std::vector<int> filled;
+        for (int x = 0; x < 8; ++x)
+            if (b->pixels[x * 4] != 0) filled.push_back(x);
+        EXPECT_EQ(filled, c.filledColumns) << c.x.first << "," << c.x.second;
+    }
+    auto b = GenericBitmap::create(1, 1);
+    b->fillRect({0, 1}, {0, 1}, 0xAABBCCDD);
+    EXPECT_EQ(b->pixels, (std::vector<uint8_t>{0xDD, 0xCC, 0xBB, 0xAA}));  // R in the low byte
+}
+
+TEST(GenericBitmap, PngRoundTripsPixels) {
+    const std::vector<uint8_t> rgba = {1, 2, 3, 4, 250, 251, 252, 253};
+    const auto b = GenericBitmap::loadPng(encodePng(2, 1, rgba));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->width, 2u);
+    EXPECT_EQ(b->height, 1u);
+    EXPECT_EQ(b->pixels, rgba);
+}
+
+TEST(GenericBitmap, JpegDecodesToOpaqueRgbaIncludingGreyscale) {
+    for (auto [components, space] : {std::pair{3, JCS_RGB}, std::pair{1, JCS_GRAYSCALE}}) {
+        const auto b = GenericBitmap::loadJpeg(encodeJpeg(9, 5, components, space, 128));
+        ASSERT_TRUE(b) << components;
+        EXPECT_EQ(b->width, 9u);
+        EXPECT_EQ(b->height, 5u);
+        ASSERT_EQ(b->pixels.size(), 9u * 5 * 4);
+        for (size_t i = 0; i < b->pixels.size(); i += 4) {
+            EXPECT_NEAR(b->pixels[i], 128, 3);
+            EXPECT_EQ(b->pixels[i + 3], 255);
+        }
+    }
+}
+
+TEST(GenericBitmap, BadOrForeignDataGivesNoBitmap) {
+    const auto png = encodePng(2, 1, std::vector<uint8_t>(8, 7));
+    const auto jpeg = encodeJpeg(4, 4, 3, JCS_RGB, 9);
+    struct Case {
+        const char* name;
+        bool jpegDecoder;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"png as jpeg", true, png},
+        {"jpeg as png", false, jpeg},
+        {"empty jpeg", true, {}},
+        {"empty png", false, {}},
+        {"truncated png", false, std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2)},
+        {"truncated jpeg", true, std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20)},
+        {"cmyk jpeg", true, encodeJpeg(4, 4, 4, JCS_CMYK, 9)},
+        {"png declaring 100000 x 100000", false, withDeclaredSize(png, 100000, 100000)},
+    };
+    for (const auto& c : cases) {
+        const auto b = c.jpegDecoder ? GenericBitmap::loadJpeg(c.bytes) : GenericBitmap::loadPng(c.bytes);
+        EXPECT_FALSE(b) << c.name;
+    }
+}
+
+TEST(GenericBitmap, ResizedKeepsAUniformColour) {
+    auto b = GenericBitmap::create(5, 3);
+    b->fillRect({0, 5}, {0, 3}, 0xFF204080);
+    const auto r = b->resized(2, 7);
+    EXPECT_EQ(r->width, 2u);
+    EXPECT_EQ(r->height, 7u);
+    for (size_t i = 0; i < r->pixels.size(); i += 4) EXPECT_EQ(r->pixels[i], 0x80);
+}
+
+}  // namespace
+}  // namespace marqo
