@@ -1,0 +1,16 @@
+#include "app/context/InProgressState.h"
+
+namespace marqo {
+
+void InProgressState::set(int percent, const std::string& text) {
+    auto info = std::make_shared<InProgressInfo>(InProgressInfo{percent, text});
+    std::lock_guard lock(mutex);
+    latest = std::move(info);
+}
+
+std::shared_ptr<InProgressInfo> InProgressState::take() {
+    std::lock_guard lock(mutex);
+    return std::move(latest);
+}
+
+}  // namespace marqo
