@@ -15,6 +15,9 @@ namespace marqo::limits {
 inline constexpr int kJsonMaxDepth = 512;
 // Nesting of XML elements: a "score.gpif" nests about 10 levels.
 inline constexpr int kXmlMaxDepth = 256;
+// Size of an XML file read from disk: the largest real "score.gpif" we have is under 2 MB and
+// SVG icons are a few KB; 64 MiB leaves ample room while keeping its tree within memory.
+inline constexpr std::int64_t kXmlMaxFileBytes = 64LL * 1024 * 1024;
 
 // ---- Guitar Pro files (binary GP3/GP4/GP5 reader, shared with the GPX/GP readers) ----------
 // Every count read from a file is also checked against the bytes still left (each item needs at
