@@ -49,4 +49,23 @@ inline constexpr int32_t kPlayOrderMaxMeasures = 100000;
 // 64 Mpixel (8192 x 8192, 256 MiB as RGBA) is far beyond any cover or atlas we draw.
 inline constexpr uint64_t kImageMaxPixels = uint64_t(1) << 26;
 
+// ---- Zip archives (".svd" containers, zipped ".gp" files) ------------------------------------
+// An entry is read whole into one vector sized from the central directory, so every use caps the
+// size an archive may declare before anything is allocated.
+// "index.json" and "doc.json" of a ".svd": a long song with dense tablature is a few MiB of JSON.
+inline constexpr std::uint64_t kZipMaxJsonEntryBytes = std::uint64_t(64) << 20;
+// "Content/score.gpif" of a zipped ".gp": real scores are a few MiB of XML.
+inline constexpr std::uint64_t kZipMaxScoreEntryBytes = std::uint64_t(64) << 20;
+// The Guitar Pro file kept in a ".svd": the same cap as reading one from disk.
+inline constexpr std::uint64_t kZipMaxTabEntryBytes = kGpMaxFileBytes;
+// A cover picture kept in a ".svd": a 64 Mpixel JPEG rarely exceeds 32 MiB.
+inline constexpr std::uint64_t kZipMaxImageEntryBytes = std::uint64_t(64) << 20;
+// A backing track kept in a ".svd": a 20-minute 48 kHz 24-bit stereo WAV is about 330 MiB.
+inline constexpr std::uint64_t kZipMaxAudioEntryBytes = std::uint64_t(512) << 20;
+// Any other entry (and readEntry without a cap): the largest of the caps above.
+inline constexpr std::uint64_t kZipMaxEntryBytes = kZipMaxAudioEntryBytes;
+// Memory the LZMA decoder of a method-14 entry may take: its dictionary never needs to exceed the
+// entry's size, so it is clamped to that; 64 MiB is the largest dictionary of the standard presets.
+inline constexpr std::uint64_t kZipMaxLzmaMemoryBytes = std::uint64_t(80) << 20;
+
 }  // namespace marqo::limits
