@@ -132,11 +132,11 @@ struct Chord {
     int32_t ninth = 0;
     int32_t eleventh = 0;
     int32_t firstFret = 0;
-    std::vector<int32_t> frets;  // fret per string as stored (six entries)
+    std::vector<int32_t> frets;  // fret per string as stored (GP3 and old layout: six; GP4/GP5: seven)
     int32_t barreCount = 0;
-    std::vector<int32_t> barreFrets;   // two entries
-    std::vector<int32_t> barreStarts;  // two entries
-    std::vector<int32_t> barreEnds;    // two entries
+    std::vector<int32_t> barreFrets;   // GP3: two entries; GP4/GP5: five
+    std::vector<int32_t> barreStarts;  // GP3: two entries; GP4/GP5: five
+    std::vector<int32_t> barreEnds;    // GP3: two entries; GP4/GP5: five
     std::vector<bool> omissions;       // seven entries
 };
 

@@ -1,0 +1,68 @@
+// Every GP3, GP4 and GP5 file of the shared corpus reads, and what it gives agrees with the
+// invariants the importer relies on.
+
+#include "import/gpdoc/GPBinaryReader.h"
+#include "import/gpdoc/GPExceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> corpusFiles() {
+    std::vector<fs::path> files;
+    const fs::path root = fs::path(SV_TESTDATA_DIR) / "gp";
+    for (const char* dir : {"gp3", "gp4", "gp5"}) {
+        if (!fs::is_directory(root / dir)) continue;
+        for (const auto& entry : fs::directory_iterator(root / dir)) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(GPBinaryCorpus, EveryFileReads) {
+    const auto files = corpusFiles();
+    ASSERT_FALSE(files.empty()) << "no corpus under " << SV_TESTDATA_DIR;
+    for (const auto& path : files) {
+        SCOPED_TRACE(path.string());
+        std::shared_ptr<gpdoc::GPDocument> doc;
+        try {
+            gpdoc::GPBinaryReader reader(path);
+            doc = reader.read();
+            // The whole stream is consumed: nothing left over means every gate matched.
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "read failed: " << e.what();
+            continue;
+        }
+        const std::string ext = path.extension().string();
+        const int major = doc->version / 100;
+        EXPECT_EQ("." + std::string("gp") + std::to_string(major), ext);
+        EXPECT_FALSE(doc->tracks.empty());
+        for (const auto& track : doc->tracks) {
+            ASSERT_EQ(track.staves.size(), 1u);
+            const auto& staff = track.staves[0];
+            EXPECT_EQ(staff.measures.size(), doc->measureHeaders.size());
+            ASSERT_TRUE(staff.stringCount.has_value());
+            for (const auto& measure : staff.measures) {
+                EXPECT_EQ(measure.size(), doc->version >= 500 ? 2u : 1u);
+                for (const auto& voice : measure) {
+                    for (const auto& beat : voice) {
+                        for (const auto& note : beat.notes) {
+                            ASSERT_TRUE(note.string.has_value());
+                            EXPECT_GE(*note.string, 0);
+                            EXPECT_LT(*note.string, *staff.stringCount);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
