@@ -1,0 +1,85 @@
+#pragma once
+// The task scheduler: a pool of worker threads fed from one queue kept as three lists by
+// priority (0 served first, first in first out within a list), and numbered per-thread queues
+// that the pool does not serve: their owner drains them with pump() (0 is the UI thread,
+// 1 the rendering thread).
+//
+// No exception escapes a task: the workers, pump() and the inline run of runOrPost() catch
+// anything a task throws, log one "Strumvane E: " line and go on.
+//
+// Thread safety: post, postTo and runOrPost may be called from any thread; pump(id) only by
+// the thread that serves queue id (the last caller becomes its owner). The pool lists and
+// the pending count are guarded by the pool mutex; the map of queues by its own mutex, held
+// only while an entry is found or created (entries live until exit(), so references stay
+// valid); each queue's lists by the queue's mutex. No task runs under any scheduler lock, so
+// tasks may post freely. exit() (the destructor) may run on one of the pool's own workers,
+// when a task releases the last owner of the scheduler: that worker is then left to end by
+// itself instead of joining itself.
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "foundation/task/ThreadId.h"
+#include "foundation/task/ThreadQueue.h"
+
+namespace nimbtask {
+
+class Scheduler {
+public:
+    using Task = std::function<void()>;
+
+    // max(4, hardware threads) workers; throws std::system_error when a thread cannot be made.
+    Scheduler();
+    // Exactly `count` workers (none for a count below 1).
+    explicit Scheduler(int count);
+    ~Scheduler();
+
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // The default pool size for a machine reporting `hardwareThreads` (0 when unknown).
+    static int defaultWorkerCount(unsigned hardwareThreads);
+
+    // Appends the task to the pool list of that priority (0, 1 or 2; others throw
+    // std::out_of_range) and wakes one idle worker.
+    void post(Task task, int priority);
+    // Appends the task to that list of the numbered queue; wakes nobody: the owner finds it at
+    // its next pump().
+    void postTo(int queueId, Task task, int priority);
+    // Runs the task at once on the calling thread when it owns the queue (an empty task throws
+    // std::bad_function_call), otherwise postTo(queueId, task, 0).
+    void runOrPost(int queueId, Task task);
+    // Makes the calling thread the queue's owner, runs every priority-0 task waiting when it
+    // started, then at most one more task: the first of list 0, else 1, else 2.
+    void pump(int queueId);
+    // Stops the pool: queued work is never started after this; running tasks finish; every
+    // worker is joined (except the calling one); queued tasks are destroyed unrun.
+    void exit();
+
+    size_t workerCount() const { return workers_.size(); }
+    // True from the start of exit(): long tasks may check it to stop early.
+    bool exiting() const;
+
+private:
+    struct Pool;
+
+    // Each worker holds the pool itself: after an exit() from inside its own task it runs on
+    // without the scheduler, sees the exit flag and ends.
+    static void workerLoop(const std::shared_ptr<Pool>& pool);
+    ThreadQueue& queue(int queueId);
+
+    std::vector<std::thread> workers_;
+    // The pool's lists, pending count, mutex, wake-up and exit flag; shared with the workers
+    // so that a worker left running by an exit() from inside its task never touches a
+    // destroyed scheduler.
+    std::shared_ptr<Pool> pool_;
+    std::map<int, ThreadQueue> threadQueues_;
+    std::mutex queuesMutex_;
+};
+
+}  // namespace nimbtask
