@@ -44,6 +44,7 @@ class json {
     json() = default;  // null
     // An empty object, an empty array or null; zero, false or an empty string for the others.
     json(Type type);
+    // Integers are kept as signed 64 bits; long and long long are both 64-bit here.
     json(int value);
     json(long value);
     json(long long value);
@@ -68,6 +69,7 @@ class json {
     json& operator=(const std::string& text);    // the text up to its first NUL byte
     void assignString(const std::string& text);  // all bytes of the text
 
+    // The kind: which of the parts counts.
     Type type() const noexcept { return type_; }
 
     // ---- Members and elements ----
