@@ -1,0 +1,131 @@
+#include "document/playorder/RepeatExpander.h"
+
+#include "foundation/base/Limits.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace marqo {
+
+RepeatExpander::RepeatExpander(std::shared_ptr<gpdoc::GPDocument> song)
+    : song_(std::move(song)),
+      headerCount_(song_ ? static_cast<int32_t>(song_->measureHeaders.size()) : 0) {}
+
+const gpdoc::MeasureHeader& RepeatExpander::header(int32_t index) const {
+    return song_->measureHeaders[static_cast<size_t>(index)];
+}
+
+void RepeatExpander::append(int32_t index) {
+    if (order_.size() >= static_cast<size_t>(limits::kPlayOrderMaxMeasures)) throw PlayOrderTooLong();
+    order_.push_back(index);
+}
+
+void RepeatExpander::appendRange(int32_t first, int32_t last) {
+    for (int32_t i = first; i <= last; ++i) append(i);
+}
+
+std::vector<int32_t> RepeatExpander::buildPlayOrder() {
+    order_.clear();
+    endings_.clear();
+
+    // A song whose first repeat mark is a close (or that has none) starts with a repeat block.
+    int32_t i = 0;
+    bool startsWithOpen = false;
+    for (int32_t k = 0; k < headerCount_; ++k) {
+        if (header(k).repeatOpen || header(k).repeatClose) {
+            startsWithOpen = header(k).repeatOpen;
+            break;
+        }
+    }
+    if (!startsWithOpen) i = expandRepeat(0);
+
+    while (i < headerCount_) {
+        if (header(i).repeatOpen) {
+            i = expandRepeat(i);
+        } else {
+            append(i);
+            ++i;
+        }
+    }
+    return order_;
+}
+
+int32_t RepeatExpander::expandRepeat(int32_t start) {
+    const int32_t n = headerCount_;
+
+    // The body ends before the next open or the first ending, or at the first close.
+    int32_t last = n - 1;
+    for (int32_t i = start; i < n; ++i) {
+        const auto& h = header(i);
+        if (i > start && (h.repeatOpen || !h.alternateEndings.empty())) {
+            last = i - 1;
+            break;
+        }
+        if (h.repeatClose) {
+            last = i;
+            break;
+        }
+    }
+
+    int32_t next = n;
+    for (int32_t i = start + 1; i < n; ++i) {
+        if (header(i).repeatOpen) {
+            next = i;
+            break;
+        }
+    }
+
+    collectAlternateEndings(start, next - 1);
+
+    if (endings_.empty()) {
+        // The first close from here on gives the plays (a signed byte; empty means 2).
+        int32_t plays = 1;
+        for (int32_t i = start; i < n; ++i) {
+            const auto& h = header(i);
+            if (h.repeatClose) {
+                plays = h.repeatCount ? static_cast<int8_t>(*h.repeatCount) : 2;
+                break;
+            }
+        }
+        for (int32_t p = 0; p < plays; ++p) appendRange(start, last);
+        return last + 1;
+    }
+
+    int32_t endingsEnd = last;  // the last measure any ending covers
+    for (const auto& pass : endings_) {
+        appendRange(start, last);
+        for (const Range& r : pass) {
+            appendRange(r.first, r.last);
+            endingsEnd = std::max(endingsEnd, r.last);
+        }
+    }
+    if (endings_.size() == 1) {
+        // Only a first ending: the body is played once more and the walk goes on after it.
+        appendRange(start, last);
+    }
+    // The walk goes on after the endings. An ending without a close runs to the next open, so this
+    // is that open; measures after a closed last ending are played, not dropped.
+    return endingsEnd + 1;
+}
+
+void RepeatExpander::collectAlternateEndings(int32_t first, int32_t last) {
+    endings_.clear();
+    for (int32_t i = first; i <= last; ++i) {
+        const auto& h = header(i);
+        for (uint8_t pass : h.alternateEndings) {
+            if (pass == 0) continue;  // pass numbers start at 1; 0 names no pass
+            if (endings_.size() < pass) endings_.resize(pass);
+            endings_[pass - 1u].push_back(Range{i, -1});
+        }
+        if (h.repeatClose) {
+            for (auto& ranges : endings_) {
+                if (!ranges.empty() && ranges.back().last < 0) ranges.back().last = i;
+            }
+        }
+    }
+    for (auto& ranges : endings_) {
+        if (!ranges.empty() && ranges.back().last < 0) ranges.back().last = last;
+    }
+}
+
+}  // namespace marqo
