@@ -1,0 +1,70 @@
+#pragma once
+// What one drawing pass of one scene needs besides the scene: camera matrices, light, viewport,
+// clear settings, the transparent sort mode, the shadow-map target and per-frame bookkeeping.
+// Each view keeps its own state and fills in matrices and viewport before each frame; the batcher
+// begins the pass with it and hands it to every draw.
+//
+// Thread safety: GL thread only (the thread of the view that owns it).
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/Matrix4f.h"
+#include "engine/core/Vector4f.h"
+
+namespace brisel {
+
+class Atlas;
+class ShadowGenerateShaderProgram;
+
+class RenderingState {
+public:
+    // Side of the square shadow map, in pixels.
+    static constexpr int kShadowMapSize = 1024;
+
+    static std::shared_ptr<RenderingState> create();
+
+    void setViewportSize(int width, int height) {
+        viewportWidth = width;
+        viewportHeight = height;
+    }
+
+    // Starts the main pass on the window's framebuffer: clear colour, viewport, clearing, the
+    // shadow map on texture unit 1 (with shadows), face culling, and no atlas bound yet.
+    void beginRendering();
+    // Starts the shadow pass on the shadow-map target (made on first use); nothing without shadows.
+    void beginShadowRendering();
+
+    // How the batcher orders transparent nodes.
+    int32_t sortMode = 6;
+    // projection x view; shaders receive it as "mPV".
+    Matrix4f projection;
+    // Shaders receive it as "mV"; the view-space sort key uses it.
+    Matrix4f view;
+    // The light's projection x view, "mPV" of the shadow program.
+    Matrix4f shadowMatrix;
+    // Shaders receive it as "vLight".
+    Vector4f light;
+    int32_t viewportWidth = 0;
+    int32_t viewportHeight = 0;
+    std::shared_ptr<ShadowGenerateShaderProgram> shadowProgram;
+    // The atlas last bound to texture unit 0 in this pass; emptied at the start of every pass.
+    std::shared_ptr<Atlas> boundAtlas;
+    // No view of the program sets it; the shadow pass runs only where it is set.
+    bool shadowsEnabled = false;
+    // Nodes the batcher handled in its last render.
+    int32_t drawnCount = 0;
+    // The shadow-map target, 0 until made. They are kept for the state's life and not reset when
+    // the context changes (the state is not reachable from the Cache).
+    uint32_t shadowFramebuffer = 0;
+    uint32_t shadowDepthBuffer = 0;
+    uint32_t shadowTexture = 0;
+    Vector4f clearColour{0.1f, 0.1f, 0.2f, 0.0f};
+    bool clearColourEnabled = true;
+    bool clearDepthEnabled = true;
+
+private:
+    void createShadowTarget();
+};
+
+}  // namespace brisel

@@ -1,0 +1,76 @@
+#pragma once
+// Helpers of the engine tests: captured engine log lines, a temporary asset folder, stand-in
+// resource pointers, and a fixture that draws on a headless context.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/assets/AssetManager.h"
+#include "engine/core/Cache.h"
+#include "foundation/base/Log.h"
+#include "foundation/base/TextConversion.h"
+#include "tests/platform/gl/GlTestContext.h"
+
+namespace brisel::testing {
+
+// Every log line written while it lives.
+struct CapturedLog {
+    std::vector<std::string> lines;
+    CapturedLog() {
+        marqo::setLogSink([this](std::string_view line) { lines.emplace_back(line); });
+    }
+    ~CapturedLog() { marqo::setLogSink({}); }
+};
+
+// A folder of asset files, removed with the object.
+class TempAssets {
+public:
+    TempAssets() {
+        std::random_device random;
+        root_ = std::filesystem::temp_directory_path() / ("sv-engine-assets-" + std::to_string(random()));
+        std::filesystem::create_directories(root_);
+        manager_ = std::make_shared<AssetManager>(marqo::wideFromUtf8(root_.string()));
+    }
+    ~TempAssets() {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    void write(const std::string& relativePath, const std::string& text) const {
+        const std::filesystem::path path = root_ / relativePath;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    const std::shared_ptr<AssetManager>& manager() const { return manager_; }
+
+private:
+    std::filesystem::path root_;
+    std::shared_ptr<AssetManager> manager_;
+};
+
+// A pointer of a resource type that the cache only counts and never dereferences: it shares the
+// use count of a small owner object, so it is "held" exactly as long as copies of it exist, and
+// the returned weak pointer tells when the last copy is gone.
+template <class T>
+std::shared_ptr<T> standIn(std::weak_ptr<void>* watch = nullptr) {
+    auto owner = std::make_shared<int>(0);
+    if (watch) *watch = owner;
+    return std::shared_ptr<T>(owner, static_cast<T*>(nullptr));
+}
+
+// A test that draws. The context is made before each test; afterwards the process-wide cache
+// forgets the GL objects of the context that goes away.
+class EngineGlTest : public marqo::testing::GlContextTest {
+protected:
+    void TearDown() override {
+        if (context) Cache::instance()->releaseGlResources();
+    }
+};
+
+}  // namespace brisel::testing
