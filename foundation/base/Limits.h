@@ -18,6 +18,9 @@ inline constexpr int kXmlMaxDepth = 256;
 // Size of an XML file read from disk: the largest real "score.gpif" we have is under 2 MB and
 // SVG icons are a few KB; 64 MiB leaves ample room while keeping its tree within memory.
 inline constexpr std::int64_t kXmlMaxFileBytes = 64LL * 1024 * 1024;
+// Chain of widgets whose anchors refer to one another (a to b to c ...): a HUD or dialog
+// layout holds a few dozen widgets; 256 keeps the recursive layout far from the stack's end.
+inline constexpr int kLayoutMaxReferenceChain = 256;
 
 // ---- Guitar Pro files (binary GP3/GP4/GP5 reader, shared with the GPX/GP readers) ----------
 // Every count read from a file is also checked against the bytes still left (each item needs at

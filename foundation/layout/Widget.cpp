@@ -1,0 +1,47 @@
+#include "foundation/layout/Widget.h"
+
+#include "foundation/layout/LayoutErrors.h"
+
+namespace nimblayout {
+namespace {
+
+// The member names that set an anchor, and the edge each sets.
+std::optional<Edge> anchorKey(const std::string& key) {
+    if (key == "left") return Edge::left;
+    if (key == "right") return Edge::right;
+    if (key == "top") return Edge::top;
+    if (key == "bottom") return Edge::bottom;
+    if (key == "vCenter" || key == "vcenter") return Edge::vCenter;
+    if (key == "hCenter" || key == "hcenter") return Edge::hCenter;
+    if (key == "width") return Edge::width;
+    if (key == "height") return Edge::height;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Widget::load(const nimbjson::json& value) {
+    if (value.type() != nimbjson::Type::Object) throw InvalidType();
+    id = value.at("id").asString();
+    for (const auto& [key, member] : value.asObject()) {
+        if (std::optional<Edge> edge = anchorKey(key)) anchors[static_cast<int>(*edge)] = parseAnchor(member);
+    }
+}
+
+void Widget::applyGeometry(Layout&) {}
+
+double Widget::getEdge(Edge edge) const {
+    switch (edge) {
+        case Edge::left: return left;
+        case Edge::right: return right;
+        case Edge::top: return top;
+        case Edge::bottom: return bottom;
+        case Edge::vCenter: return (left + right) / 2;
+        case Edge::hCenter: return (top + bottom) / 2;
+        case Edge::width: return right - left;
+        case Edge::height: return bottom - top;
+    }
+    return 0.0;
+}
+
+}  // namespace nimblayout
