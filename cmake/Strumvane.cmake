@@ -60,7 +60,7 @@ function(sv_test name)
     SV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     SV_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
 # sv_bench(<name> SOURCES <files...> DEPS <targets...>)
