@@ -106,6 +106,12 @@ long long maxRssKiB() {
     return usage.ru_maxrss;
 }
 
+std::size_t countNodes(const nimbxml::xml& node) {
+    std::size_t count = 1;
+    for (const nimbxml::xml& child : node.children) count += countNodes(child);
+    return count;
+}
+
 void report(benchmark::State& state, long long treePeak) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * documentText().size()));
     state.counters["doc_MB"] = static_cast<double>(documentText().size()) / 1e6;
@@ -123,6 +129,7 @@ void BM_XmlParse(benchmark::State& state) {
         bool ok = root.parse(text);
         benchmark::DoNotOptimize(ok);
         treePeak = std::max(treePeak, gPeak.load() - before);
+        state.counters["nodes"] = static_cast<double>(countNodes(root));
     }
     report(state, treePeak);
 }
