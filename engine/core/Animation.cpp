@@ -5,7 +5,8 @@
 
 namespace brisel {
 
-std::shared_ptr<SlideAnimation> SlideAnimation::create(double durationMs, Progress progress, Finished finished) {
+std::shared_ptr<SlideAnimation> SlideAnimation::create(double durationMs, Progress progress,
+                                                       Finished finished) {
     return std::make_shared<SlideAnimation>(durationMs, std::move(progress), std::move(finished));
 }
 

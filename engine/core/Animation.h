@@ -13,7 +13,7 @@
 namespace brisel {
 
 class Animation : public std::enable_shared_from_this<Animation> {
-public:
+  public:
     virtual ~Animation() = default;
 
     // Sets the elapsed time to 0; a finished animation stays finished.
@@ -24,13 +24,13 @@ public:
     bool finished() const { return finished_; }
     double elapsed() const { return elapsed_; }
 
-protected:
+  protected:
     bool finished_ = false;
     double elapsed_ = 0;
 };
 
 class SlideAnimation : public Animation {
-public:
+  public:
     using Progress = std::function<void(const std::shared_ptr<SlideAnimation>& self, float t)>;
     using Finished = std::function<void()>;
 
@@ -47,14 +47,14 @@ public:
 
     SlideAnimation(double durationMs, Progress progress, Finished finished);
 
-private:
+  private:
     Progress progress_;
     Finished finishedCallback_;
     double duration_;
 };
 
 class Animator {
-public:
+  public:
     static std::shared_ptr<Animator> create() { return std::make_shared<Animator>(); }
 
     // Appends the animation and resets its elapsed time.
@@ -67,7 +67,7 @@ public:
     size_t size() const { return animations_.size(); }
     bool empty() const { return animations_.empty(); }
 
-private:
+  private:
     std::vector<std::shared_ptr<Animation>> animations_;
 };
 

@@ -7,7 +7,8 @@ namespace brisel {
 namespace {
 
 template <class T>
-void sweepMap(std::unordered_map<std::string, std::shared_ptr<T>>& map, std::vector<std::shared_ptr<T>>& out) {
+void sweepMap(std::unordered_map<std::string, std::shared_ptr<T>>& map,
+              std::vector<std::shared_ptr<T>>& out) {
     for (auto it = map.begin(); it != map.end();) {
         if (it->second.use_count() == 1) {
             out.push_back(std::move(it->second));
@@ -33,7 +34,9 @@ std::shared_ptr<Cache>& Cache::instance() {
     return cache;
 }
 
-std::uint64_t Cache::takeId() { return takeResourceId(); }
+std::uint64_t Cache::takeId() {
+    return takeResourceId();
+}
 
 void Cache::Dropped::append(Dropped&& other) {
     appendAll(atlases, other.atlases);
@@ -78,10 +81,18 @@ void Cache::addMaterial(const std::string& key, std::shared_ptr<Material> materi
     add(materials_, &Dropped::materials, key, std::move(material));
 }
 
-std::shared_ptr<Atlas> Cache::getAtlas(const std::string& key) const { return get(atlases_, key); }
-std::shared_ptr<Mesh> Cache::getMesh(const std::string& key) const { return get(meshes_, key); }
-std::shared_ptr<Shader> Cache::getShader(const std::string& key) const { return get(shaders_, key); }
-std::shared_ptr<Material> Cache::getMaterial(const std::string& key) const { return get(materials_, key); }
+std::shared_ptr<Atlas> Cache::getAtlas(const std::string& key) const {
+    return get(atlases_, key);
+}
+std::shared_ptr<Mesh> Cache::getMesh(const std::string& key) const {
+    return get(meshes_, key);
+}
+std::shared_ptr<Shader> Cache::getShader(const std::string& key) const {
+    return get(shaders_, key);
+}
+std::shared_ptr<Material> Cache::getMaterial(const std::string& key) const {
+    return get(materials_, key);
+}
 
 void Cache::addRoot(const std::shared_ptr<Node>& root) {
     std::lock_guard lock(mutex_);
@@ -93,11 +104,21 @@ void Cache::countInsertionLocked(Dropped& dropped) {
     if (insertions_ % kSweepInterval != 0) return;
     ++sweepIndex_;
     switch (sweepIndex_ % 5) {
-        case 1: sweepMap(atlases_, dropped.atlases); break;
-        case 2: sweepMap(shaders_, dropped.shaders); break;
-        case 3: sweepMap(materials_, dropped.materials); break;
-        case 4: roots_.remove_if([](const std::weak_ptr<Node>& root) { return root.expired(); }); break;
-        default: sweepMap(meshes_, dropped.meshes); break;
+        case 1:
+            sweepMap(atlases_, dropped.atlases);
+            break;
+        case 2:
+            sweepMap(shaders_, dropped.shaders);
+            break;
+        case 3:
+            sweepMap(materials_, dropped.materials);
+            break;
+        case 4:
+            roots_.remove_if([](const std::weak_ptr<Node>& root) { return root.expired(); });
+            break;
+        default:
+            sweepMap(meshes_, dropped.meshes);
+            break;
     }
 }
 

@@ -35,7 +35,7 @@ class Material;
 class Node;
 
 class Cache {
-public:
+  public:
     // Number of cached entries per kind, for the drawing statistics.
     struct Counts {
         size_t atlases = 0;
@@ -89,7 +89,7 @@ public:
     // Resources waiting for the GL thread.
     size_t queuedForRelease() const;
 
-private:
+  private:
     // Resources taken out of the maps, to be destroyed outside the lock.
     struct Dropped {
         std::vector<std::shared_ptr<Atlas>> atlases;

@@ -4,7 +4,6 @@
 #include <iomanip>
 #include <utility>
 
-
 namespace marqo {
 namespace {
 
@@ -34,16 +33,18 @@ void DrawingStats::endFrame() {
     frameTimes_.push_back(now);
 }
 
-void DrawingStats::print(std::wostream& out) { print(out, brisel::Cache::instance()->counts()); }
+void DrawingStats::print(std::wostream& out) {
+    print(out, brisel::Cache::instance()->counts());
+}
 
 void DrawingStats::print(std::wostream& out, const brisel::Cache::Counts& counts) {
     prune(clock_());
     out << L"FPS: ";
     if (windowMs_ == 0) return;
     out << std::setw(3) << frameTimes_.size() * 1000 / windowMs_ << L"\n";
-    out << L" cache: (" << L"Atl:" << std::setw(5) << counts.atlases << L" Mesh:" << std::setw(5) << counts.meshes
-        << L" Sha:" << std::setw(5) << counts.shaders << L" Mat:" << std::setw(5) << counts.materials
-        << L" Root:" << std::setw(5) << counts.roots << L")\n";
+    out << L" cache: (" << L"Atl:" << std::setw(5) << counts.atlases << L" Mesh:" << std::setw(5)
+        << counts.meshes << L" Sha:" << std::setw(5) << counts.shaders << L" Mat:" << std::setw(5)
+        << counts.materials << L" Root:" << std::setw(5) << counts.roots << L")\n";
     out << L"Drag: " << std::setw(5) << dragCount_ << L"\n";
     out << L"RendNodes: " << std::setw(5) << renderedNodes_;
 }

@@ -16,7 +16,7 @@
 namespace marqo {
 
 class DrawingStats {
-public:
+  public:
     // Milliseconds of a monotonic clock.
     using Clock = std::function<int64_t()>;
 
@@ -43,7 +43,7 @@ public:
     int64_t dragCount() const { return dragCount_; }
     size_t framesInWindow() const { return frameTimes_.size(); }
 
-private:
+  private:
     void prune(int64_t now);
 
     std::list<int64_t> frameTimes_;  // oldest first

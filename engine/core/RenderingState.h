@@ -18,7 +18,7 @@ class Atlas;
 class ShadowGenerateShaderProgram;
 
 class RenderingState {
-public:
+  public:
     // Side of the square shadow map, in pixels.
     static constexpr int kShadowMapSize = 1024;
 
@@ -63,7 +63,7 @@ public:
     bool clearColourEnabled = true;
     bool clearDepthEnabled = true;
 
-private:
+  private:
     void createShadowTarget();
 };
 

@@ -12,7 +12,8 @@ namespace {
 
 // Logs an info log as one engine error line (without the line end the driver may add).
 void logInfoLog(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '\0')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '\0'))
+        text.pop_back();
     logEngineLine(" E: " + text);
 }
 
@@ -97,12 +98,23 @@ void Shader::applyUniform(const Uniform& uniform) {
     const GLint location = glGetUniformLocation(program_, uniform.name.c_str());
     if (location != -1) {
         switch (uniform.type) {
-            case Uniform::kInt: glUniform1i(location, uniform.intValue); break;
-            case Uniform::kFloat: glUniform1f(location, uniform.values[0]); break;
-            case Uniform::kVec3: glUniform3fv(location, 1, uniform.values); break;
-            case Uniform::kVec4: glUniform4fv(location, 1, uniform.values); break;
-            case Uniform::kMat4: glUniformMatrix4fv(location, 1, GL_TRUE, uniform.values); break;
-            default: break;
+            case Uniform::kInt:
+                glUniform1i(location, uniform.intValue);
+                break;
+            case Uniform::kFloat:
+                glUniform1f(location, uniform.values[0]);
+                break;
+            case Uniform::kVec3:
+                glUniform3fv(location, 1, uniform.values);
+                break;
+            case Uniform::kVec4:
+                glUniform4fv(location, 1, uniform.values);
+                break;
+            case Uniform::kMat4:
+                glUniformMatrix4fv(location, 1, GL_TRUE, uniform.values);
+                break;
+            default:
+                break;
         }
     }
     drainGlErrors(" E: ShaderProgram::applyUniform");

@@ -25,7 +25,7 @@ namespace brisel {
 class RenderingState;
 
 class Shader {
-public:
+  public:
     virtual ~Shader();
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
@@ -57,7 +57,7 @@ public:
     int32_t normalLocation() const { return normalLocation_; }
     int32_t texCoordLocation() const { return texCoordLocation_; }
 
-protected:
+  protected:
     explicit Shader(std::string name);
 
     std::uint64_t id_;

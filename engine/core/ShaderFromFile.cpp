@@ -27,10 +27,11 @@ bool readShaderFile(const AssetManager& assets, const std::string& path, std::st
 }  // namespace
 
 std::shared_ptr<ShaderFromFile> ShaderFromFile::get(const std::shared_ptr<AssetManager>& assets,
-                                                    const std::string& vertexPath, const std::string& fragmentPath,
+                                                    const std::string& vertexPath,
+                                                    const std::string& fragmentPath,
                                                     std::uint64_t contextId) {
-    const std::string key = std::to_string(contextId) + "|" + std::to_string(assets->id()) + "|files:" +
-                            vertexPath + "|" + fragmentPath;
+    const std::string key = std::to_string(contextId) + "|" + std::to_string(assets->id()) +
+                            "|files:" + vertexPath + "|" + fragmentPath;
     const std::shared_ptr<Cache>& cache = Cache::instance();
     if (auto cached = std::dynamic_pointer_cast<ShaderFromFile>(cache->getShader(key))) return cached;
 

@@ -19,7 +19,7 @@ namespace brisel {
 class AssetManager;
 
 class ShaderFromFile : public Shader {
-public:
+  public:
     // The cached shader of the two files, or a new one read from the assets and cached. Empty
     // (with a log line) when the asset manager yields no asset for a file; a missing file throws
     // FileNotFound out of here and nothing is cached. Nothing is compiled yet.
@@ -36,7 +36,7 @@ public:
     std::string fragmentSource() override { return fragmentText_; }
     void setupVariables() override;
 
-private:
+  private:
     std::string vertexText_;
     std::string fragmentText_;
     int32_t projectionViewLocation_ = -1;  // "mPV"

@@ -22,7 +22,9 @@ void ShadowGenerateShaderProgram::setupRender(const std::shared_ptr<RenderingSta
     drainGlErrors(" E: ShadowGenerateShaderProgram::setupRender");
 }
 
-void ShadowGenerateShaderProgram::finishRender() { drainGlErrors(" E: ShadowGenerateShaderProgram::finishRender"); }
+void ShadowGenerateShaderProgram::finishRender() {
+    drainGlErrors(" E: ShadowGenerateShaderProgram::finishRender");
+}
 
 void ShadowGenerateShaderProgram::setupVariables() {
     projectionViewLocation_ = glGetUniformLocation(program_, "mPV");

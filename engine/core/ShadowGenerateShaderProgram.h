@@ -15,7 +15,7 @@
 namespace brisel {
 
 class ShadowGenerateShaderProgram : public Shader {
-public:
+  public:
     static std::shared_ptr<ShadowGenerateShaderProgram> create();
 
     ShadowGenerateShaderProgram();
@@ -27,7 +27,7 @@ public:
     std::string fragmentSource() override;
     void setupVariables() override;
 
-private:
+  private:
     int32_t projectionViewLocation_ = -1;  // "mPV"
     int32_t modelLocation_ = -1;           // "mM"
 };

@@ -6,7 +6,9 @@ namespace brisel {
 
 Uniform::Uniform(std::string name_, int32_t value) : name(std::move(name_)), type(kInt), intValue(value) {}
 
-Uniform::Uniform(std::string name_, float value) : name(std::move(name_)), type(kFloat) { values[0] = value; }
+Uniform::Uniform(std::string name_, float value) : name(std::move(name_)), type(kFloat) {
+    values[0] = value;
+}
 
 Uniform::Uniform(std::string name_, const Vector3f& v) : name(std::move(name_)), type(kVec3) {
     values[0] = v.x;

@@ -4,7 +4,9 @@
 
 namespace brisel {
 
-float Vector3f::length() const { return std::sqrt(x * x + y * y + z * z); }
+float Vector3f::length() const {
+    return std::sqrt(x * x + y * y + z * z);
+}
 
 void Vector3f::normalize() {
     float len = length();

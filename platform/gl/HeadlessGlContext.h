@@ -20,7 +20,7 @@
 namespace marqo {
 
 class HeadlessGlContext {
-public:
+  public:
     // Makes a context with a `width` x `height` pbuffer and makes it current on this thread.
     // Returns nothing, with the reason in `whyNot`, when this machine cannot make one.
     static std::unique_ptr<HeadlessGlContext> create(int width, int height, std::string& whyNot);
@@ -41,12 +41,12 @@ public:
     // True for a compatibility-profile context; false when the core-profile fallback is in use.
     bool compatibilityProfile() const { return compatibility_; }
 
-private:
+  private:
     HeadlessGlContext() = default;
 
-    void* display_ = nullptr;  // EGLDisplay
-    void* surface_ = nullptr;  // EGLSurface
-    void* context_ = nullptr;  // EGLContext
+    void* display_ = nullptr;   // EGLDisplay
+    void* surface_ = nullptr;   // EGLSurface
+    void* context_ = nullptr;   // EGLContext
     unsigned vertexArray_ = 0;  // bound for the life of a core-profile context only
     int width_ = 0;
     int height_ = 0;

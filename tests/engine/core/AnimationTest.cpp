@@ -84,7 +84,8 @@ TEST(Animation, FailuresOfCallersSurfaceAsExceptions) {
     auto noFinish = SlideAnimation::create(10, [](const std::shared_ptr<SlideAnimation>&, float) {}, {});
     EXPECT_THROW(noFinish->update(10), std::bad_function_call);
 
-    SlideAnimation unowned(10, [](const std::shared_ptr<SlideAnimation>&, float) {}, [] {});
+    SlideAnimation unowned(
+        10, [](const std::shared_ptr<SlideAnimation>&, float) {}, [] {});
     EXPECT_THROW(unowned.update(1), std::bad_weak_ptr);
 }
 

@@ -17,7 +17,7 @@ using testing::standIn;
 
 // A shader that pretends to have been built, and tells on which thread it died.
 class FakeShader : public Shader {
-public:
+  public:
     explicit FakeShader(std::thread::id* diedOn = nullptr) : Shader("fake"), diedOn_(diedOn) {}
     ~FakeShader() override {
         if (diedOn_) *diedOn_ = std::this_thread::get_id();
@@ -29,7 +29,7 @@ public:
     std::string vertexSource() override { return {}; }
     std::string fragmentSource() override { return {}; }
 
-private:
+  private:
     std::thread::id* diedOn_;
 };
 
@@ -72,7 +72,7 @@ TEST(Cache, FirstSweepComesWithThe256thInsertionAndTreatsAtlases) {
     Cache cache;
     std::weak_ptr<void> orphan, lastOrphan;
     cache.addAtlas("0|orphan", standIn<Atlas>(&orphan));  // insertion 1, held by nobody else
-    insertHeld(cache, 254);                                // insertions 2..255
+    insertHeld(cache, 254);                               // insertions 2..255
     EXPECT_FALSE(orphan.expired());
     EXPECT_EQ(cache.counts().atlases, 1u);
 
@@ -105,8 +105,8 @@ TEST(Cache, SweepsOneMapPerTurnInItsCycle) {
         bool atlas, shader, material, roots, mesh;  // swept by this turn or before
     };
     const Turn turns[] = {
-        {"atlases", true, false, false, false, false},  {"shaders", true, true, false, false, false},
-        {"materials", true, true, true, false, false},  {"roots", true, true, true, true, false},
+        {"atlases", true, false, false, false, false}, {"shaders", true, true, false, false, false},
+        {"materials", true, true, true, false, false}, {"roots", true, true, true, true, false},
         {"meshes", true, true, true, true, true},
     };
     int insertions = 5;

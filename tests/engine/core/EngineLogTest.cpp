@@ -40,15 +40,16 @@ using GlErrorDrain = testing::EngineGlTest;
 TEST_F(GlErrorDrain, LogsEveryPendingCodeOnceAndLeavesNoneBehind) {
     testing::CapturedLog log;
     glUseProgram(0);
-    glUniform1i(0, 1);      // no current program: GL_INVALID_OPERATION
+    glUniform1i(0, 1);  // no current program: GL_INVALID_OPERATION
     drainGlErrors(" E: RenderingBatcher::render");
-    glEnable(0xFFFF);       // GL_INVALID_ENUM
+    glEnable(0xFFFF);  // GL_INVALID_ENUM
     drainGlErrors(" E: RenderingState::beginRendering");
     drainGlErrors(" E: nothing pending");
-    EXPECT_EQ(log.lines,
-              (std::vector<std::string>{
-                  "Brisel E: RenderingBatcher::renderglGetError() returns: 0x502 (1282) - GL_INVALID_OPERATION",
-                  "Brisel E: RenderingState::beginRenderingglGetError() returns: 0x500 (1280) - GL_INVALID_ENUM"}));
+    EXPECT_EQ(
+        log.lines,
+        (std::vector<std::string>{
+            "Brisel E: RenderingBatcher::renderglGetError() returns: 0x502 (1282) - GL_INVALID_OPERATION",
+            "Brisel E: RenderingState::beginRenderingglGetError() returns: 0x500 (1280) - GL_INVALID_ENUM"}));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -30,7 +30,7 @@ struct CapturedLog {
 
 // A folder of asset files, removed with the object.
 class TempAssets {
-public:
+  public:
     TempAssets() {
         std::random_device random;
         root_ = std::filesystem::temp_directory_path() / ("sv-engine-assets-" + std::to_string(random()));
@@ -49,7 +49,7 @@ public:
     }
     const std::shared_ptr<AssetManager>& manager() const { return manager_; }
 
-private:
+  private:
     std::filesystem::path root_;
     std::shared_ptr<AssetManager> manager_;
 };
@@ -67,7 +67,7 @@ std::shared_ptr<T> standIn(std::weak_ptr<void>* watch = nullptr) {
 // A test that draws. The context is made before each test; afterwards the process-wide cache
 // forgets the GL objects of the context that goes away.
 class EngineGlTest : public marqo::testing::GlContextTest {
-protected:
+  protected:
     void TearDown() override {
         if (context) Cache::instance()->releaseGlResources();
     }

@@ -11,7 +11,8 @@ namespace {
 // Applies a matrix as the shaders do (M x v with M[row][col] = m[row * 4 + col]).
 Vector4f apply(const Matrix4f& matrix, const Vector4f& v) {
     const float* m = matrix.m;
-    return {m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3] * v.w, m[4] * v.x + m[5] * v.y + m[6] * v.z + m[7] * v.w,
+    return {m[0] * v.x + m[1] * v.y + m[2] * v.z + m[3] * v.w,
+            m[4] * v.x + m[5] * v.y + m[6] * v.z + m[7] * v.w,
             m[8] * v.x + m[9] * v.y + m[10] * v.z + m[11] * v.w,
             m[12] * v.x + m[13] * v.y + m[14] * v.z + m[15] * v.w};
 }
@@ -121,8 +122,8 @@ TEST(Matrix4f, LookAtDoesNotNormalizeSideAndUpRows) {
         float rowScale;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, -1}, {0, 1, -1}, 0.70710678f},           // up at 45 degrees
-        {{50, 150, -80}, {50, 0, 50}, {0, 0, -1}, 0.7557f},         // the 2.5D view's camera
+        {{0, 0, 0}, {0, 0, -1}, {0, 1, -1}, 0.70710678f},    // up at 45 degrees
+        {{50, 150, -80}, {50, 0, 50}, {0, 0, -1}, 0.7557f},  // the 2.5D view's camera
     };
     for (const Case& c : cases) {
         Vector3f up = c.up;

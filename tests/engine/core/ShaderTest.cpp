@@ -70,7 +70,7 @@ std::array<unsigned char, 4> centrePixel() {
 }
 
 class ShaderFromFileTest : public testing::EngineGlTest {
-protected:
+  protected:
     void SetUp() override {
         testing::EngineGlTest::SetUp();
         assets.write("shaders/plain.vert", kVertex);
@@ -91,7 +91,8 @@ TEST_F(ShaderFromFileTest, IsSharedPerContextAndAssetFolder) {
     auto shader = plain();
     ASSERT_NE(shader, nullptr);
     EXPECT_EQ(plain(), shader);
-    EXPECT_EQ(shader->name(), "0|" + std::to_string(assets.manager()->id()) + "|files:shaders/plain.vert|shaders/plain.frag");
+    EXPECT_EQ(shader->name(),
+              "0|" + std::to_string(assets.manager()->id()) + "|files:shaders/plain.vert|shaders/plain.frag");
     EXPECT_EQ(Cache::instance()->getShader(shader->name()), shader);
 
     auto otherContext = ShaderFromFile::get(assets.manager(), "shaders/plain.vert", "shaders/plain.frag", 1);
@@ -157,7 +158,8 @@ TEST_F(ShaderFromFileTest, TakesUniformsByTypeAndIgnoresUnknownNames) {
     extra.setTranslation(5, 6, 7);
     Uniform badType("alpha", 9.0f);
     badType.type = 6;
-    shader->applyUniforms({Uniform("count", int32_t{3}), Uniform("alpha", 0.25f), Uniform("tint", Vector3f{1, 2, 3}),
+    shader->applyUniforms({Uniform("count", int32_t{3}), Uniform("alpha", 0.25f),
+                           Uniform("tint", Vector3f{1, 2, 3}),
                            Uniform("color", Vector4f{0.1f, 0.2f, 0.3f, 0.4f}), Uniform("extra", extra),
                            Uniform("noSuchUniform", 1.0f), badType});
     const GLuint program = shader->program();
@@ -181,8 +183,9 @@ TEST_F(ShaderFromFileTest, TakesUniformsByTypeAndIgnoresUnknownNames) {
 }
 
 TEST_F(ShaderFromFileTest, ABrokenShaderLogsItsStagesOnceAndIsMarkedFailed) {
-    assets.write("shaders/broken.frag", "#version 300 es\nprecision highp float;\nout vec4 fColor;\n"
-                                        "void main() { fColor = undefinedThing; }\n");
+    assets.write("shaders/broken.frag",
+                 "#version 300 es\nprecision highp float;\nout vec4 fColor;\n"
+                 "void main() { fColor = undefinedThing; }\n");
     auto shader = ShaderFromFile::get(assets.manager(), "shaders/plain.vert", "shaders/broken.frag", 0);
     CapturedLog log;
     shader->setupRender(state, Matrix4f());
@@ -220,8 +223,10 @@ TEST_F(ShaderFromFileTest, RebuildsAfterTheCacheReleasedGlResources) {
 }
 
 TEST_F(ShaderFromFileTest, AMissingFileThrowsAndNothingIsCached) {
-    EXPECT_THROW(ShaderFromFile::get(assets.manager(), "shaders/plain.vert", "shaders/late.frag", 0), FileNotFound);
-    const std::string key = "0|" + std::to_string(assets.manager()->id()) + "|files:shaders/plain.vert|shaders/late.frag";
+    EXPECT_THROW(ShaderFromFile::get(assets.manager(), "shaders/plain.vert", "shaders/late.frag", 0),
+                 FileNotFound);
+    const std::string key =
+        "0|" + std::to_string(assets.manager()->id()) + "|files:shaders/plain.vert|shaders/late.frag";
     EXPECT_EQ(Cache::instance()->getShader(key), nullptr);
 
     assets.write("shaders/late.frag", kFragment);

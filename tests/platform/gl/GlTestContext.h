@@ -13,7 +13,7 @@
 namespace marqo::testing {
 
 class GlContextTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 64;
 
@@ -21,7 +21,8 @@ protected:
         std::string whyNot;
         context = HeadlessGlContext::create(kWidth, kHeight, whyNot);
         if (context) return;
-        if (HeadlessGlContext::requiredByEnvironment()) FAIL() << "no headless GL context under CI: " << whyNot;
+        if (HeadlessGlContext::requiredByEnvironment())
+            FAIL() << "no headless GL context under CI: " << whyNot;
         GTEST_SKIP() << "no headless GL context: " << whyNot;
     }
 
