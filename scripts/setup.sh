@@ -13,6 +13,8 @@ packages=(
   libjpeg62-turbo-dev libpng-dev
   libglew-dev libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils
   libboost-dev libmpg123-dev libasound2-dev
+  # headless GL contexts: libOpenGL for the EGL context layer (GLEW and Mesa are listed above)
+  libopengl-dev
   libfreetype-dev fonts-dejavu-core
   # tools used by tests and benchmarks
   ffmpeg nlohmann-json3-dev soundstretch
