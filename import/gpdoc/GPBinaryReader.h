@@ -23,6 +23,8 @@ class GPBinaryReader {
 public:
     // Reads from the caller's buffer, which must outlive the reader.
     explicit GPBinaryReader(const std::vector<char>& data);
+    // A temporary buffer would be gone before read() runs.
+    explicit GPBinaryReader(std::vector<char>&&) = delete;
     // Loads the whole file first; gpdoc::FileNotFound when it cannot be opened.
     explicit GPBinaryReader(const std::filesystem::path& path);
 

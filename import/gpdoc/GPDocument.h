@@ -3,7 +3,8 @@
 // The binary reader (GP3, GP4, GP5) and the score XML reader ("score.gpif" inside GPX and zipped
 // GP files) fill it; the tablature importer and the play-order expander read it.
 //
-// Plain records with public fields and no behaviour. Conventions:
+// Plain records with public fields and no behaviour beyond member-wise copy and equality.
+// Conventions:
 //  - std::optional fields are empty when the file did not give the value.
 //  - Text is UTF-8 in std::u8string (the binary reader maps each stored byte to the code point
 //    of the same value first).
@@ -27,6 +28,8 @@ struct MasterEffect {
     int32_t volume = 0;
     int32_t reverb = 0;
     std::vector<int16_t> equalizer;  // 11 bands, each from a signed byte
+
+    bool operator==(const MasterEffect&) const = default;
 };
 
 // Page layout as stored; kept, never interpreted.
@@ -40,6 +43,8 @@ struct PageSetup {
     int32_t scoreSizePercent = 0;
     int16_t headerFooterFlags = 0;
     std::array<std::u8string, 10> templates;  // header and footer templates, in file order
+
+    bool operator==(const PageSetup&) const = default;
 };
 
 struct MidiChannel {
@@ -52,6 +57,8 @@ struct MidiChannel {
     uint8_t tremolo = 0;
     uint8_t unused1 = 0;  // kept as stored; nothing gives them a meaning
     uint8_t unused2 = 0;
+
+    bool operator==(const MidiChannel&) const = default;
 };
 
 struct MeasureHeader {
@@ -71,12 +78,16 @@ struct MeasureHeader {
     bool repeatOpen = false;
     bool repeatClose = false;
     bool doubleBar = false;
+
+    bool operator==(const MeasureHeader&) const = default;
 };
 
 struct BendPoint {
     float position = 0;  // the stored integer position
     float value = 0;     // the stored integer height
     bool vibrato = false;
+
+    bool operator==(const BendPoint&) const = default;
 };
 
 // A note bend or a tremolo bar curve.
@@ -84,6 +95,8 @@ struct Bend {
     uint8_t type = 0;
     int32_t value = 0;
     std::vector<BendPoint> points;
+
+    bool operator==(const Bend&) const = default;
 };
 
 struct Grace {
@@ -92,6 +105,8 @@ struct Grace {
     int32_t velocity = 0;
     int32_t transition = 0;
     int32_t duration = 0;
+
+    bool operator==(const Grace&) const = default;
 };
 
 struct Harmonic {
@@ -100,22 +115,30 @@ struct Harmonic {
     std::optional<int32_t> accidental;  // artificial harmonic
     std::optional<int32_t> octave;      // artificial harmonic
     std::optional<double> fret;         // where the harmonic sounds or is tapped
+
+    bool operator==(const Harmonic&) const = default;
 };
 
 struct LyricLine {
     int32_t startMeasure = 0;  // 0-based index of the measure where the line starts
     std::u8string text;
+
+    bool operator==(const LyricLine&) const = default;
 };
 
 struct Lyrics {
     bool dispatched = false;  // score.gpif only
     int32_t trackNumber = 0;  // 1-based number of the track the lyrics belong to
     std::vector<LyricLine> lines;  // binary files always give five
+
+    bool operator==(const Lyrics&) const = default;
 };
 
 struct Tuplet {
     int32_t enters = 0;  // notes played
     int32_t times = 0;   // in the time of
+
+    bool operator==(const Tuplet&) const = default;
 };
 
 struct Chord {
@@ -138,6 +161,8 @@ struct Chord {
     std::vector<int32_t> barreStarts;  // GP3: two entries; GP4/GP5: five
     std::vector<int32_t> barreEnds;    // GP3: two entries; GP4/GP5: five
     std::vector<bool> omissions;       // seven entries
+
+    bool operator==(const Chord&) const = default;
 };
 
 // Instrument, volume, tempo and effect changes at a beat. A negative value means no change;
@@ -168,6 +193,8 @@ struct MixTableChange {
     std::optional<int32_t> rseUnknown;
     std::optional<int32_t> rseSoundBank;
     std::optional<int32_t> rseEffectNumber;
+
+    bool operator==(const MixTableChange&) const = default;
 };
 
 struct Note {
@@ -203,6 +230,8 @@ struct Note {
     std::optional<Harmonic> harmonic;
     std::optional<int32_t> trillFret;
     std::optional<int32_t> trillPeriod;
+
+    bool operator==(const Note&) const = default;
 };
 
 struct Beat {
@@ -233,6 +262,8 @@ struct Beat {
     std::optional<int8_t> slapEffectCode;  // GP4 and later: tapping, slapping or popping
     std::optional<Bend> tremoloBar;        // GP4 and later
     std::optional<Lyrics> lyrics;          // syllables sung on this beat, one line per lyric line
+
+    bool operator==(const Beat&) const = default;
 };
 
 using Voice = std::vector<Beat>;
@@ -246,6 +277,8 @@ struct Staff {
     std::optional<int32_t> fretCount;
     std::optional<int32_t> stringCount;  // when empty the size of `tuning` counts
     int32_t capo = 0;                    // 0 = none
+
+    bool operator==(const Staff&) const = default;
 };
 
 struct Track {
@@ -268,6 +301,8 @@ struct Track {
     std::optional<std::u8string> rseEffectName;      // GP5.10 and later
     std::optional<std::u8string> rseEffectCategory;  // GP5.10 and later
     std::vector<Staff> staves;  // the binary reader makes exactly one; the importer uses the first
+
+    bool operator==(const Track&) const = default;
 };
 
 struct GPDocument {
@@ -305,6 +340,8 @@ struct GPDocument {
     std::optional<int32_t> masterReverb;                // GP5
     std::vector<MeasureHeader> measureHeaders;
     std::vector<Track> tracks;
+
+    bool operator==(const GPDocument&) const = default;
 };
 
 }  // namespace gpdoc

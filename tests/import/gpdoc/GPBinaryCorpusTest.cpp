@@ -65,4 +65,34 @@ TEST(GPBinaryCorpus, EveryFileReads) {
     }
 }
 
+// Cutting a real file short anywhere ends in a gpdoc error. A cut that leaves a read succeeding
+// may only have removed bytes the reader never looks at (padding some writers leave at the end),
+// so the song must then be the same as from the whole file.
+TEST(GPBinaryCorpus, EveryTruncationThrowsAGpdocError) {
+    for (const auto& path : corpusFiles()) {
+        SCOPED_TRACE(path.string());
+        gpdoc::GPBinaryReader full(path);
+        const auto whole = full.read();
+        const std::vector<char>& bytes = full.data();
+        // Every length near both ends and about 200 spread over the rest (an odd step, so that
+        // the cuts fall on every kind of field across the corpus).
+        const size_t size = bytes.size();
+        const size_t step = std::max<size_t>(1, size / 200) | 1;
+        size_t successes = 0;
+        for (size_t length = 0; length < size; length += (length < 32 || length + 32 > size) ? 1 : step) {
+            const std::vector<char> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+            gpdoc::GPBinaryReader reader(cut);
+            try {
+                const auto doc = reader.read();
+                ++successes;
+                EXPECT_TRUE(*doc == *whole) << "cut at " << length << " of " << size << " reads a different song";
+            } catch (const gpdoc::GPError&) {
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "cut at " << length << " threw a non-gpdoc error: " << e.what();
+            }
+        }
+        EXPECT_LE(successes, 4u);
+    }
+}
+
 }  // namespace
