@@ -63,6 +63,22 @@ void json::clearParts() noexcept {
     elements_.clear();
 }
 
+json& json::operator=(const json& other) {
+    json copy(other);
+    return *this = std::move(copy);
+}
+
+json& json::operator=(json&& other) noexcept {
+    if (this == &other) return *this;
+    json taken(std::move(other));  // `other` may live inside this value: take it out first
+    members_ = std::move(taken.members_);
+    text_ = std::move(taken.text_);
+    elements_ = std::move(taken.elements_);
+    type_ = taken.type_;
+    scalar_ = taken.scalar_;
+    return *this;
+}
+
 json& json::operator=(int value) {
     return *this = static_cast<long long>(value);
 }

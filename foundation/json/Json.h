@@ -55,8 +55,10 @@ class json {
 
     json(const json&) = default;
     json(json&&) noexcept = default;
-    json& operator=(const json&) = default;
-    json& operator=(json&&) noexcept = default;
+    // Assignment goes through a temporary, so a value may be given one of its own children
+    // (`v = v.at("k")`) without reading what the assignment frees.
+    json& operator=(const json& other);
+    json& operator=(json&& other) noexcept;
     ~json() = default;
 
     // ---- Assignment: clears members, text and elements, then sets kind and content ----
