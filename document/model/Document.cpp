@@ -1,0 +1,174 @@
+#include "document/model/Document.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "document/model/TimeMath.h"
+#include "document/model/Uuid.h"
+
+namespace marqo {
+
+std::shared_ptr<Document> Document::create() {
+    auto document = std::make_shared<Document>();
+    document->uuid = makeRandomUuid();
+    return document;
+}
+
+uint64_t Document::addMeasureHeader() {
+    auto self = sharedAs<Document>();
+    const uint64_t index = measureHeaders.size();
+    auto header = MeasureHeader::create(self, index);
+    measureHeaders.push_back(header);
+    for (const auto& track : tracks) track->measures.push_back(Measure::create(header, track));
+    return index;
+}
+
+std::shared_ptr<Track> Document::addTrack() {
+    auto track = Track::create(sharedAs<Document>(), measureHeaders);
+    tracks.push_back(track);
+    return track;
+}
+
+std::shared_ptr<Object> Document::findById(uint64_t wanted) {
+    if (wanted == id) return shared_from_this();
+    if (auto track = getPcmTrack()) {
+        if (auto found = track->findById(wanted)) return found;
+    }
+    for (const auto& track : tracks) {
+        if (auto found = track->findById(wanted)) return found;
+    }
+    for (const auto& header : measureHeaders) {
+        if (auto found = header->findById(wanted)) return found;
+    }
+    return nullptr;
+}
+
+void Document::forEachTrack(const std::function<void(const std::shared_ptr<Track>&)>& f) {
+    if (!f) throw std::bad_function_call();
+    for (const auto& track : tracks) f(track);
+}
+
+int64_t Document::getDurationMs() {
+    // Without headers the tablature ends where it begins.
+    int64_t end = measureHeaders.empty() ? tabBegOffsetMs.load(std::memory_order_relaxed)
+                                         : measureHeaders.back()->getEndMs();
+    if (auto track = getPcmTrack()) end = std::max(end, track->getEndMs());
+    return end;
+}
+
+int64_t Document::getMeasureHeaderIndexAt(int64_t ms) {
+    const auto count = static_cast<int64_t>(measureHeaders.size());
+    for (int64_t i = 0; i < count; ++i) {
+        auto& header = *measureHeaders[static_cast<size_t>(i)];
+        const int64_t begin = header.getBeginMs();
+        if (ms < begin || ms < timemath::addSaturated(begin, header.lenMs.load(std::memory_order_relaxed))) {
+            return i;
+        }
+    }
+    return count - 1;
+}
+
+int64_t Document::updateMeasureHeaderTimes(int32_t fromIndex) {
+    const size_t count = measureHeaders.size();
+    size_t from = fromIndex < 1 ? 0 : std::min(static_cast<size_t>(fromIndex), count);
+    // Earlier headers whose begin is still empty are filled first; walking back to the last
+    // filled one replaces a recursion as deep as the song.
+    while (from > 0 &&
+           measureHeaders[from - 1]->beginMs.load(std::memory_order_acquire) == MeasureHeader::kNoBeginMs) {
+        --from;
+    }
+    int64_t start = tabBegOffsetMs.load(std::memory_order_relaxed);
+    if (from > 0) {
+        const auto& previous = *measureHeaders[from - 1];
+        start = timemath::addSaturated(previous.beginMs.load(std::memory_order_acquire),
+                                       previous.lenMs.load(std::memory_order_relaxed));
+    }
+    for (size_t i = from; i < count; ++i) {
+        auto& header = *measureHeaders[i];
+        header.beginMs.store(start, std::memory_order_release);
+        start = timemath::addSaturated(start, header.lenMs.load(std::memory_order_relaxed));
+    }
+    return start;
+}
+
+int32_t Document::indexOfTrack(const std::shared_ptr<Track>& track) const {
+    auto it = std::find(tracks.begin(), tracks.end(), track);
+    return it == tracks.end() ? -1 : static_cast<int32_t>(it - tracks.begin());
+}
+
+uint64_t Document::getSelectedLyricLine() const {
+    return lyrics ? lyrics->selectedLine.load(std::memory_order_relaxed) : 0;
+}
+
+bool Document::hasLyricLine(uint64_t index) const {
+    return lyrics && index < lyrics->lines.size() && lyrics->lines[index] != nullptr;
+}
+
+void Document::selectLyricLine(uint64_t index) {
+    if (!lyrics) throw NoLyricInDocumentException();
+    lyrics->selectedLine.store(index, std::memory_order_relaxed);
+}
+
+void Document::generateNewUuid() {
+    std::string fresh = makeRandomUuid();
+    std::lock_guard lock(mutex);
+    uuid = std::move(fresh);
+}
+
+void Document::prepareForSharing() {
+    updateMeasureHeaderTimes(0);
+    for (const auto& track : tracks) {
+        for (const auto& measure : track->measures) {
+            for (const auto& event : measure->events) {
+                for (const auto& note : event->notes) note->hasSlideTarget();
+            }
+        }
+    }
+    for (const auto& track : tracks) {
+        for (const auto& measure : track->measures) {
+            for (const auto& event : measure->events) {
+                event->getEarliestTieOriginNote();
+                event->getLatestTieEndNote();
+            }
+        }
+    }
+}
+
+std::shared_ptr<PcmTrack> Document::getPcmTrack() const {
+    std::lock_guard lock(mutex);
+    return pcmTrack;
+}
+
+void Document::setPcmTrack(std::shared_ptr<PcmTrack> track) {
+    std::lock_guard lock(mutex);
+    pcmTrack.swap(track);
+    // The previous track is released here, outside the lock.
+}
+
+std::shared_ptr<CoverImg> Document::getCoverImg() const {
+    std::lock_guard lock(mutex);
+    return cover;
+}
+
+void Document::setCoverImg(std::shared_ptr<CoverImg> newCover) {
+    std::lock_guard lock(mutex);
+    cover.swap(newCover);
+}
+
+DocInfo Document::getDocInfo() const {
+    std::lock_guard lock(mutex);
+    return docInfo;
+}
+
+void Document::setDocInfo(const DocInfo& info) {
+    DocInfo copy = info;
+    std::lock_guard lock(mutex);
+    std::swap(docInfo, copy);
+}
+
+std::string Document::getUuid() const {
+    std::lock_guard lock(mutex);
+    return uuid;
+}
+
+}  // namespace marqo

@@ -1,0 +1,16 @@
+#include "document/model/Tempo.h"
+
+namespace marqo {
+
+Tempo Tempo::fromMeasure(int32_t measureTicks, int64_t lenMs) {
+    Tempo tempo;
+    if (lenMs != 0) tempo.ticksPerSecond = static_cast<int32_t>(int64_t{measureTicks} * 1000 / lenMs);
+    return tempo;
+}
+
+int64_t Tempo::ticksToMs(int32_t ticks) const {
+    if (ticksPerSecond == 0) return 0;
+    return int64_t{ticks} * 1000 / ticksPerSecond;
+}
+
+}  // namespace marqo
