@@ -71,4 +71,26 @@ inline constexpr std::uint64_t kZipMaxEntryBytes = kZipMaxAudioEntryBytes;
 // entry's size, so it is clamped to that; 64 MiB is the largest dictionary of the standard presets.
 inline constexpr std::uint64_t kZipMaxLzmaMemoryBytes = std::uint64_t(80) << 20;
 
+// ---- GPX containers and the score XML ("score.gpif") ------------------------------------------
+// Bytes a BCFZ stream may decompress to. The BCFS image of a real GPX file is well under 1 MiB
+// (the score and a few small files); one back reference of 31 bits can add 32 KiB, so without a
+// cap a 1 MiB file could ask for gigabytes.
+inline constexpr std::size_t kGpxMaxImageBytes = std::size_t(64) << 20;
+// Bytes of score text handed to the score reader: the XML reader's own file limit.
+inline constexpr std::size_t kScoreMaxXmlBytes = std::size_t(kXmlMaxFileBytes);
+// Elements in a score refer to each other by id, and one element (a rhythm, a beat, a bar) may be
+// named from many places, so a small text can describe a huge song. Two budgets bound a read:
+// the approximate bytes of the records built (the largest corpus score builds about 8 MiB;
+// thirty times that leaves room for long many-track songs) ...
+inline constexpr std::size_t kScoreMaxSongBytes = std::size_t(256) << 20;
+// ... and the elements and list items walked (the largest corpus score walks about 250,000;
+// a hundred million take about a second).
+inline constexpr std::size_t kScoreMaxElementVisits = 100'000'000;
+// A tempo automation may name a bar past the last master bar (the song is then extended to it),
+// but not further than this: real files name bars inside the song.
+inline constexpr int32_t kScoreMaxTempoBarsPastEnd = 64;
+// String numbers of a note: Guitar Pro instruments have at most 10 strings; a note on a string
+// outside 0..kScoreMaxStrings-1 is kept without its string (the importer drops such notes).
+inline constexpr int32_t kScoreMaxStrings = 32;
+
 }  // namespace marqo::limits

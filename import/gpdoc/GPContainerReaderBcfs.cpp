@@ -1,0 +1,84 @@
+#include "import/gpdoc/GPContainerReaderBcfs.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "import/gpdoc/GPExceptions.h"
+
+namespace gpdoc {
+namespace {
+
+constexpr std::size_t kSectorSize = 4096;
+constexpr std::size_t kHeaderSize = 4;  // "BCFS"
+constexpr int32_t kFileEntry = 2;
+constexpr std::size_t kNameOffset = 4;
+constexpr std::size_t kSizeOffset = 140;
+constexpr std::size_t kSectorListOffset = 148;
+
+// A little-endian 32-bit field at `at`; the caller has checked that it lies inside the image.
+uint32_t field(std::span<const char> image, std::size_t at) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<uint32_t>(static_cast<unsigned char>(image[at + i])) << (8 * i);
+    return value;
+}
+
+bool fits(std::span<const char> image, std::size_t at, std::size_t bytes) {
+    return at <= image.size() && bytes <= image.size() - at;
+}
+
+BcfsEntry readFileEntry(std::span<const char> image, std::size_t sector, std::string& name) {
+    const std::size_t nameStart = sector + kNameOffset;
+    const auto nameEnd = std::find(image.begin() + static_cast<std::ptrdiff_t>(nameStart), image.end(), '\0');
+    if (nameEnd == image.end()) throw CorruptFile("BCFS file name runs past the image");
+    name.assign(image.begin() + static_cast<std::ptrdiff_t>(nameStart), nameEnd);
+
+    BcfsEntry entry;
+    if (!fits(image, sector + kSizeOffset, 4)) throw CorruptFile("BCFS file size lies past the image");
+    entry.size = field(image, sector + kSizeOffset);
+    // A file cannot hold more than the image it lives in; checked before anything is allocated.
+    if (entry.size > image.size()) throw CorruptFile("BCFS file larger than its image");
+    for (std::size_t at = sector + kSectorListOffset;; at += 4) {
+        if (!fits(image, at, 4)) throw CorruptFile("BCFS sector list runs past the image");
+        const auto index = static_cast<int32_t>(field(image, at));
+        if (index == 0) break;
+        entry.sectors.push_back(index);
+    }
+    return entry;
+}
+
+}  // namespace
+
+BcfsTable readBcfsTable(std::span<const char> image) {
+    BcfsTable table;
+    if (image.size() <= 3) return table;
+    if (image.size() < 4 || std::memcmp(image.data(), "BCFS", 4) != 0) throw UnrecognizedFileFormat();
+    // Sector 0 is never an entry; scanning stops at the first sector whose type field does not fit.
+    for (std::size_t sector = kHeaderSize + kSectorSize; fits(image, sector, 4); sector += kSectorSize) {
+        if (static_cast<int32_t>(field(image, sector)) != kFileEntry) continue;
+        std::string name;
+        BcfsEntry entry = readFileEntry(image, sector, name);
+        table[name] = std::move(entry);  // a later entry of the same name replaces the earlier one
+    }
+    return table;
+}
+
+std::vector<char> extractBcfsFile(std::span<const char> image, const BcfsTable& table,
+                                  const std::string& name) {
+    const auto found = table.find(name);
+    if (found == table.end()) throw UnrecognizedFileFormat();
+    const BcfsEntry& entry = found->second;
+    std::vector<char> out(entry.size);
+    std::size_t remaining = entry.size;
+    for (std::size_t i = 0; i < entry.sectors.size() && remaining > 0; ++i) {
+        const int32_t index = entry.sectors[i];
+        const std::size_t count = std::min(remaining, kSectorSize);
+        const std::size_t from = kHeaderSize + static_cast<std::size_t>(index) * kSectorSize;
+        if (index < 0 || !fits(image, from, count)) throw CorruptFile("BCFS sector lies outside the image");
+        std::memcpy(out.data() + i * kSectorSize, image.data() + from, count);
+        remaining -= count;
+    }
+    return out;
+}
+
+}  // namespace gpdoc
