@@ -11,7 +11,7 @@
 namespace brisel {
 
 class Asset {
-public:
+  public:
     virtual ~Asset() = default;
     // Reads up to `n` bytes from where the previous read ended; returns the bytes delivered
     // (fewer at the end of the data).
@@ -24,7 +24,7 @@ public:
 
 // The asset read from a file of the asset folder.
 class Win32Asset : public Asset {
-public:
+  public:
     // Opens `path` for reading from the start; throws FileNotFound with that path on failure.
     Win32Asset(const std::filesystem::path& path, size_t size);
 
@@ -32,7 +32,7 @@ public:
     std::string readAll() override;
     size_t size() const override { return size_; }
 
-private:
+  private:
     std::ifstream stream_;
     std::filesystem::path path_;
     size_t size_;

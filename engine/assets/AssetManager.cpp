@@ -53,7 +53,8 @@ std::list<std::wstring> AssetManager::list(const std::wstring& folder) const {
     // Code-point order, the same as the byte order of the UTF-8 names.
     std::sort(names.begin(), names.end());
     std::list<std::wstring> result;
-    for (const std::wstring& name : names) result.push_back(wideFromPath(relativeFolder / pathFromWide(name)));
+    for (const std::wstring& name : names)
+        result.push_back(wideFromPath(relativeFolder / pathFromWide(name)));
     return result;
 }
 

@@ -17,7 +17,7 @@
 namespace brisel {
 
 class AssetManager {
-public:
+  public:
     // `root` is the asset folder (UTF-32 wide text; relative paths start at the working folder).
     explicit AssetManager(const std::wstring& root);
 
@@ -34,7 +34,7 @@ public:
     std::uint64_t id() const { return id_; }
     const std::wstring& root() const { return root_; }
 
-private:
+  private:
     std::filesystem::path fullPath(const std::wstring& relativePath) const;
 
     std::uint64_t id_;

@@ -70,6 +70,13 @@ inline constexpr std::uint64_t kZipMaxEntryBytes = kZipMaxAudioEntryBytes;
 // Memory the LZMA decoder of a method-14 entry may take: its dictionary never needs to exceed the
 // entry's size, so it is clamped to that; 64 MiB is the largest dictionary of the standard presets.
 inline constexpr std::uint64_t kZipMaxLzmaMemoryBytes = std::uint64_t(80) << 20;
+// ---- Configuration store ---------------------------------------------------------------------
+// References ("@name") followed while reading one setting: the shipped files chain at most two;
+// anything longer (or a cycle) is a broken file and reads as a missing value.
+inline constexpr int kConfigMaxReferenceDepth = 8;
+// Size of the user file "config.json": a few hundred bytes per known document, so even 10,000
+// documents stay below 10 MiB; a larger file is not a configuration file.
+inline constexpr std::size_t kConfigMaxUserFileBytes = 64u * 1024u * 1024u;
 
 // ---- GPX containers and the score XML ("score.gpif") ------------------------------------------
 // Bytes a BCFZ stream may decompress to. The BCFS image of a real GPX file is well under 1 MiB

@@ -16,7 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path utf8Path(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+fs::path utf8Path(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
 
 // An environment value that the base-directory rules accept: set, non-empty and absolute.
 fs::path absoluteFromEnvironment(const char* name) {
@@ -78,9 +80,8 @@ fs::path getLocalAppDataPath(const std::string& folderName) {
     }
     fs::path folder = base / utf8Path(folderName);
     if (int error = makeFolders(folder); error != 0) {
-        marqo::logError("Unable to create the user data folder " +
-                        marqo::quotePathForLog(folder.string()) + ": " +
-                        std::error_code(error, std::generic_category()).message());
+        marqo::logError("Unable to create the user data folder " + marqo::quotePathForLog(folder.string()) +
+                        ": " + std::error_code(error, std::generic_category()).message());
         return {};
     }
     return folder;

@@ -24,7 +24,8 @@ TEST(InProgressStateConcurrent, ATakerSeesEachRecordAtMostOnceAndPercentsNeverGo
     InProgressState state;
     std::atomic<bool> done{false};
     std::thread loader([&] {
-        for (int percent = 0; percent <= 100; ++percent) state.set(percent, "step " + std::to_string(percent));
+        for (int percent = 0; percent <= 100; ++percent)
+            state.set(percent, "step " + std::to_string(percent));
         done = true;
     });
     int last = -1;

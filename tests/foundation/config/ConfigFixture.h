@@ -1,0 +1,84 @@
+#pragma once
+// A temporary asset root and a temporary user folder for configuration tests, with every log
+// line captured.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/assets/AssetManager.h"
+#include "foundation/base/Limits.h"
+#include "foundation/base/Log.h"
+#include "foundation/config/Config.h"
+
+namespace marqo::testing {
+
+namespace fs = std::filesystem;
+
+class ConfigFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() / ("sv_config_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+        assetRoot = base / "assets";
+        userFolder = base / "user";
+        fs::create_directories(assetRoot / "config");
+        fs::create_directories(userFolder);
+        userFile = userFolder / "config.json";
+        setLogSink([this](std::string_view line) { lines.emplace_back(line); });
+    }
+    void TearDown() override {
+        setLogSink({});
+        std::error_code ec;
+        fs::permissions(base, fs::perms::owner_all, ec);
+        fs::remove_all(base, ec);
+    }
+
+    static void writeFile(const fs::path& path, const std::string& content) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    static std::string readFile(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void asset(const std::string& relative, const std::string& content) {
+        writeFile(assetRoot / relative, content);
+    }
+    void user(const std::string& content) { writeFile(userFile, content); }
+
+    std::shared_ptr<brisel::AssetManager> assets() const {
+        return std::make_shared<brisel::AssetManager>(assetRoot.wstring());
+    }
+    std::unique_ptr<Config> makeConfig() { return std::make_unique<Config>(assets(), userFile); }
+
+    bool logged(const std::string& line) const {
+        for (const std::string& l : lines)
+            if (l == line) return true;
+        return false;
+    }
+    std::vector<std::string> linesStartingWith(const std::string& prefix) const {
+        std::vector<std::string> found;
+        for (const std::string& l : lines)
+            if (l.rfind(prefix, 0) == 0) found.push_back(l);
+        return found;
+    }
+    std::string quoted(const fs::path& p) const { return quotePathForLog(p.string()); }
+
+    fs::path base;
+    fs::path assetRoot;
+    fs::path userFolder;
+    fs::path userFile;
+    std::vector<std::string> lines;
+};
+
+}  // namespace marqo::testing
