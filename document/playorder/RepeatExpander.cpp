@@ -8,8 +8,7 @@
 namespace marqo {
 
 RepeatExpander::RepeatExpander(std::shared_ptr<gpdoc::GPDocument> song)
-    : song_(std::move(song)),
-      headerCount_(song_ ? static_cast<int32_t>(song_->measureHeaders.size()) : 0) {}
+    : song_(std::move(song)), headerCount_(song_ ? static_cast<int32_t>(song_->measureHeaders.size()) : 0) {}
 
 const gpdoc::MeasureHeader& RepeatExpander::header(int32_t index) const {
     return song_->measureHeaders[static_cast<size_t>(index)];

@@ -16,12 +16,12 @@ namespace marqo {
 
 // The play order would exceed limits::kPlayOrderMaxMeasures.
 class PlayOrderTooLong : public std::runtime_error {
-public:
+  public:
     PlayOrderTooLong() : std::runtime_error("play order with repeats written out is too long") {}
 };
 
 class RepeatExpander {
-public:
+  public:
     explicit RepeatExpander(std::shared_ptr<gpdoc::GPDocument> song);
 
     // Computes the order from scratch and returns it. Throws PlayOrderTooLong past the limit.
@@ -33,7 +33,7 @@ public:
     // Fills the endings from the headers first .. last.
     void collectAlternateEndings(int32_t first, int32_t last);
 
-private:
+  private:
     struct Range {
         int32_t first = 0;
         int32_t last = -1;  // -1 while the range is still open

@@ -210,9 +210,8 @@ MixTableChange GPBinaryReader::readMixTableChange() {
 
     // A transition follows each value that changes (value >= 0), in the same order.
     const std::pair<int8_t, uint8_t*> changes[] = {
-        {m.volume, &m.volumeTransition}, {m.balance, &m.balanceTransition},
-        {m.chorus, &m.chorusTransition}, {m.reverb, &m.reverbTransition},
-        {m.phaser, &m.phaserTransition}, {m.tremolo, &m.tremoloTransition},
+        {m.volume, &m.volumeTransition}, {m.balance, &m.balanceTransition}, {m.chorus, &m.chorusTransition},
+        {m.reverb, &m.reverbTransition}, {m.phaser, &m.phaserTransition},   {m.tremolo, &m.tremoloTransition},
     };
     for (const auto& [value, transition] : changes) {
         if (value >= 0) *transition = in_.readByte();

@@ -20,7 +20,7 @@
 namespace gpdoc {
 
 class GPBinaryReader {
-public:
+  public:
     // Reads from the caller's buffer, which must outlive the reader.
     explicit GPBinaryReader(const std::vector<char>& data);
     // A temporary buffer would be gone before read() runs.
@@ -40,7 +40,7 @@ public:
     // The bytes the reader reads (the caller's buffer or the loaded file).
     const std::vector<char>& data() const { return data_; }
 
-private:
+  private:
     bool v4() const { return version_ >= 400; }
     bool v5() const { return version_ >= 500; }
     bool v50() const { return version_ == 500; }

@@ -104,7 +104,8 @@ void GPByteReader::checkCount(std::string_view what, int64_t count, int64_t maxC
                               size_t minBytesEach) const {
     if (count < 0) fail("negative " + std::string(what) + " " + std::to_string(count));
     if (count > maxCount) {
-        fail(std::string(what) + " " + std::to_string(count) + " above the limit " + std::to_string(maxCount));
+        fail(std::string(what) + " " + std::to_string(count) + " above the limit " +
+             std::to_string(maxCount));
     }
     // count <= maxCount keeps the product far from overflowing.
     if (static_cast<uint64_t>(count) * minBytesEach > remaining()) {

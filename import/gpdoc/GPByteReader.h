@@ -13,7 +13,7 @@
 namespace gpdoc {
 
 class GPByteReader {
-public:
+  public:
     // The data must outlive the reader.
     explicit GPByteReader(const std::vector<char>& data) : data_(data) {}
 
@@ -46,7 +46,7 @@ public:
     // Throws gpdoc::CorruptFile naming the position.
     [[noreturn]] void fail(std::string_view what) const;
 
-private:
+  private:
     void need(size_t count) const;
     std::u8string textFrom(size_t offset, size_t length) const;
 

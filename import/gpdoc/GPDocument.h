@@ -62,8 +62,8 @@ struct MidiChannel {
 };
 
 struct MeasureHeader {
-    std::optional<uint8_t> numerator;    // only where the file changes the time signature
-    std::optional<uint8_t> denominator;  // only where the file changes the time signature
+    std::optional<uint8_t> numerator;            // only where the file changes the time signature
+    std::optional<uint8_t> denominator;          // only where the file changes the time signature
     std::optional<std::vector<uint32_t>> beams;  // GP5 beam grouping (four values)
     std::optional<int8_t> keyRoot;
     std::optional<int8_t> keyType;
@@ -110,7 +110,7 @@ struct Grace {
 };
 
 struct Harmonic {
-    int32_t type = 0;  // 1 natural, 2 artificial, 3 tapped, 4 pinch, 5 semi, 6 feedback
+    int32_t type = 0;                   // 1 natural, 2 artificial, 3 tapped, 4 pinch, 5 semi, 6 feedback
     std::optional<int32_t> pitch;       // artificial harmonic
     std::optional<int32_t> accidental;  // artificial harmonic
     std::optional<int32_t> octave;      // artificial harmonic
@@ -127,8 +127,8 @@ struct LyricLine {
 };
 
 struct Lyrics {
-    bool dispatched = false;  // score.gpif only
-    int32_t trackNumber = 0;  // 1-based number of the track the lyrics belong to
+    bool dispatched = false;       // score.gpif only
+    int32_t trackNumber = 0;       // 1-based number of the track the lyrics belong to
     std::vector<LyricLine> lines;  // binary files always give five
 
     bool operator==(const Lyrics&) const = default;
@@ -185,8 +185,8 @@ struct MixTableChange {
     int32_t tempo = 0;                       // quarter notes per minute; negative = no change
     std::optional<bool> hideTempo;           // GP5.10 and later
     uint8_t tempoTransition = 0;
-    std::optional<uint8_t> allTracks;  // GP4 and later: apply-to-all-tracks flags as stored
-    std::optional<uint8_t> wah;        // GP5
+    std::optional<uint8_t> allTracks;                // GP4 and later: apply-to-all-tracks flags as stored
+    std::optional<uint8_t> wah;                      // GP5
     std::optional<std::u8string> rseEffectName;      // GP5.10 and later
     std::optional<std::u8string> rseEffectCategory;  // GP5.10 and later
     std::optional<int32_t> rseInstrument;            // GP5 sound-engine instrument record
@@ -250,9 +250,9 @@ struct Beat {
     bool naturalHarmonic = false;
     bool artificialHarmonic = false;
     bool fadeIn = false;
-    bool rasgueado = false;   // GP4 and later
-    std::vector<Note> notes;  // in file order (highest string first in binary files)
-    std::optional<int16_t> displayFlags;        // GP5
+    bool rasgueado = false;                      // GP4 and later
+    std::vector<Note> notes;                     // in file order (highest string first in binary files)
+    std::optional<int16_t> displayFlags;         // GP5
     std::optional<uint8_t> breakSecondaryBeams;  // GP5, when displayFlags bit 11 is set
     std::optional<uint8_t> slapEffect;           // GP3: 0 = tremolo bar, else tap/slap/pop
     std::optional<int32_t> tremoloBarValue;      // GP3 tremolo bar depth
@@ -323,7 +323,7 @@ struct GPDocument {
     std::u8string tabber;
     std::u8string instructions;
     std::vector<std::u8string> notices;
-    std::optional<bool> tripletFeel;  // GP3 and GP4
+    std::optional<bool> tripletFeel;           // GP3 and GP4
     std::optional<MasterEffect> masterEffect;  // GP5.10 and later
     std::optional<PageSetup> pageSetup;        // GP5
     std::optional<std::u8string> tempoName;    // GP5

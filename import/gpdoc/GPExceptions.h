@@ -10,13 +10,13 @@
 namespace gpdoc {
 
 class GPError : public std::exception {
-public:
+  public:
     const char* what() const noexcept override { return "Unknown exception"; }
 };
 
 // The version text at the start of a binary file is none of the known ones.
 class UnsupportedFileVersion : public GPError {
-public:
+  public:
     explicit UnsupportedFileVersion(std::u8string text) : versionText(std::move(text)) {}
     std::u8string versionText;  // the text that was read
 };
@@ -30,11 +30,11 @@ class UnrecognizedFileFormat : public GPError {};
 // The data breaks the format: a read past its end, a negative length, or a size or count beyond
 // what the format or the limits allow.
 class CorruptFile : public GPError {
-public:
+  public:
     explicit CorruptFile(std::string detail) : detail_(std::move(detail)) {}
     const char* what() const noexcept override { return detail_.c_str(); }
 
-private:
+  private:
     std::string detail_;
 };
 

@@ -20,11 +20,21 @@ struct Bar {
     std::set<uint8_t> endings;
 };
 
-Bar plain() { return {}; }
-Bar open() { return {true, false, std::nullopt, {}}; }
-Bar close(std::optional<uint8_t> count = std::nullopt) { return {false, true, count, {}}; }
-Bar openClose(std::optional<uint8_t> count = std::nullopt) { return {true, true, count, {}}; }
-Bar ending(std::set<uint8_t> passes, bool closes = false) { return {false, closes, std::nullopt, passes}; }
+Bar plain() {
+    return {};
+}
+Bar open() {
+    return {true, false, std::nullopt, {}};
+}
+Bar close(std::optional<uint8_t> count = std::nullopt) {
+    return {false, true, count, {}};
+}
+Bar openClose(std::optional<uint8_t> count = std::nullopt) {
+    return {true, true, count, {}};
+}
+Bar ending(std::set<uint8_t> passes, bool closes = false) {
+    return {false, closes, std::nullopt, passes};
+}
 
 std::shared_ptr<gpdoc::GPDocument> song(const std::vector<Bar>& bars) {
     auto doc = std::make_shared<gpdoc::GPDocument>();
@@ -79,16 +89,12 @@ TEST(RepeatExpander, PlayOrderCases) {
         {"open cut off by the next open takes the later close's plays",
          {open(), plain(), open(), close(3)},
          {A, B, A, B, A, B, C, D, C, D, C, D}},
-        {"open cut off by the next open, close without count",
-         {open(), open(), close()},
-         {A, A, B, C, B, C}},
+        {"open cut off by the next open, close without count", {open(), open(), close()}, {A, A, B, C, B, C}},
         {"close after the first open with no open of its own plays once",
          {open(), close(), plain(), close(), plain()},
          {A, B, A, B, C, D, E}},
         // A measure whose only pass is 0 still ends the body; the block plays as one without endings.
-        {"pass number 0 names no pass",
-         {open(), plain(), ending({0}, true), plain()},
-         {A, B, A, B, C, D}},
+        {"pass number 0 names no pass", {open(), plain(), ending({0}, true), plain()}, {A, B, A, B, C, D}},
         {"pass 0 beside pass 2: pass 1 plays the body alone",
          {open(), ending({0, 2}, true), plain()},
          {A, A, B, C}},

@@ -85,7 +85,8 @@ TEST(GPBinaryCorpus, EveryTruncationThrowsAGpdocError) {
             try {
                 const auto doc = reader.read();
                 ++successes;
-                EXPECT_TRUE(*doc == *whole) << "cut at " << length << " of " << size << " reads a different song";
+                EXPECT_TRUE(*doc == *whole)
+                    << "cut at " << length << " of " << size << " reads a different song";
             } catch (const gpdoc::GPError&) {
             } catch (const std::exception& e) {
                 ADD_FAILURE() << "cut at " << length << " threw a non-gpdoc error: " << e.what();

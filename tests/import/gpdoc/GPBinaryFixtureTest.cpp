@@ -14,7 +14,9 @@ namespace {
 
 using gptest::Bytes;
 
-void versionField(Bytes& b, const std::string& text) { b.byteSizeString(text, 30); }
+void versionField(Bytes& b, const std::string& text) {
+    b.byteSizeString(text, 30);
+}
 
 void emptyChannels(Bytes& b) {
     for (int i = 0; i < 64; ++i) {
@@ -51,10 +53,10 @@ Gp3File gp3File() {
         b.byte(0);
     }
     f.noticeCount = b.data.size();
-    b.intv(0);     // notices
-    b.byte(1);     // triplet feel
-    b.intv(90);    // tempo
-    b.intv(-1);    // key
+    b.intv(0);   // notices
+    b.byte(1);   // triplet feel
+    b.intv(90);  // tempo
+    b.intv(-1);  // key
     emptyChannels(b);
     f.measureCount = b.data.size();
     b.intv(3);
@@ -76,9 +78,9 @@ Gp3File gp3File() {
     sevenTunings(b, {43, 38, 33, 28, 99, 99, 99});  // the three unused ones are dropped
     b.intv(1);
     b.intv(2);
-    b.intv(3);    // port, channel, effect channel
-    b.intv(20);   // frets
-    b.intv(0);    // capo
+    b.intv(3);     // port, channel, effect channel
+    b.intv(20);    // frets
+    b.intv(0);     // capo
     b.intv(0xff);  // colour
 
     b.byte(0);
@@ -203,7 +205,8 @@ TEST(GPBinaryFixture, Gp3EndingNumbersServeThePassesSinceThePreviousEnding) {
     headers.byte(2);
     headers.byte(0x00);
     const size_t at = bytes.size() - (98 /* track */ + 5 * 4 /* beat counts */ + 5 /* flags */);
-    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 5));
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                bytes.begin() + static_cast<std::ptrdiff_t>(at + 5));
     bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), headers.data.begin(), headers.data.end());
 
     gpdoc::GPBinaryReader reader(bytes);
@@ -241,7 +244,7 @@ std::vector<char> gp5File(int version) {
     }
     b.intv(1);  // tempo name
     b.byte(0);
-    b.intv(120);  // tempo
+    b.intv(120);         // tempo
     if (v51) b.byte(0);  // hide tempo
     b.byte(0);           // key
     b.intv(0);           // octave
@@ -305,9 +308,9 @@ std::vector<char> gp5File(int version) {
     for (int i = 0; i < 5; ++i) b.byte(-1);
     b.intv(1);
     b.byte(0);
-    b.intv(100);  // tempo
-    b.byte(1);    // volume transition
-    b.byte(2);    // tempo transition
+    b.intv(100);         // tempo
+    b.byte(1);           // volume transition
+    b.byte(2);           // tempo transition
     if (v51) b.byte(1);  // hide tempo
     b.byte(0);           // all tracks
     b.byte(3);           // wah
@@ -317,10 +320,10 @@ std::vector<char> gp5File(int version) {
         b.intv(1);
         b.byte(0);
     }
-    b.byte(0);      // no strings
-    b.shortv(0);    // display flags
-    b.intv(0);      // voice 2: no beats
-    b.byte(0);      // line break
+    b.byte(0);    // no strings
+    b.shortv(0);  // display flags
+    b.intv(0);    // voice 2: no beats
+    b.byte(0);    // line break
     return std::move(b.data);
 }
 
@@ -424,10 +427,10 @@ std::vector<char> gp4File() {
     b.intv(6);
     b.intv(50);
     b.byte(0);
-    b.byte(5);   // grace fret
-    b.byte(6);   // velocity
-    b.byte(1);   // duration
-    b.byte(-1);  // transition (signed)
+    b.byte(5);     // grace fret
+    b.byte(6);     // velocity
+    b.byte(1);     // duration
+    b.byte(-1);    // transition (signed)
     b.byte(0x02);  // legato slide
     b.byte(15);    // harmonic type as GP4 stores it
     return std::move(b.data);
@@ -480,7 +483,8 @@ TEST(GPBinaryFixture, Gp4NoteEffectsHandAssembled) {
 // ---- Hostile files ----------------------------------------------------------------------------
 
 std::vector<char> patchedInt(std::vector<char> bytes, size_t at, int64_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xff);
     return bytes;
 }
 
@@ -523,8 +527,9 @@ TEST(GPBinaryHostile, NegativeNoticeCountMeansNoNotices) {
 
 TEST(GPBinaryHostile, UnknownVersionTextsAreRejected) {
     const char* texts[] = {
-        "FICHIER GUITAR PRO v5.30", "FICHIER GUITAR PRO v1.01", "FICHIER GUITAR PRO v5.1",
-        "FICHIER GUITAR PRO v5.100", "fichier guitar pro v5.00", "", "CLIPBOARD GUITAR PRO 3.0",
+        "FICHIER GUITAR PRO v5.30",  "FICHIER GUITAR PRO v1.01", "FICHIER GUITAR PRO v5.1",
+        "FICHIER GUITAR PRO v5.100", "fichier guitar pro v5.00", "",
+        "CLIPBOARD GUITAR PRO 3.0",
     };
     for (const char* text : texts) {
         Bytes b;

@@ -190,7 +190,8 @@ gpdoc::GPDocument makeSong(int version) {
             low.trillFret = 5;
             low.trillPeriod = 1;
             low.vibrato = true;
-            low.harmonic = gpdoc::Harmonic{v5 ? 2 : 1, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+            low.harmonic =
+                gpdoc::Harmonic{v5 ? 2 : 1, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
             if (v5) {
                 low.harmonic->pitch = 4;
                 low.harmonic->accidental = -1;

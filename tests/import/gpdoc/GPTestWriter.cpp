@@ -6,10 +6,12 @@ namespace gptest {
 
 namespace {
 
-std::string ascii(const std::u8string& s) { return std::string(s.begin(), s.end()); }
+std::string ascii(const std::u8string& s) {
+    return std::string(s.begin(), s.end());
+}
 
 class Writer {
-public:
+  public:
     Writer(const gpdoc::GPDocument& doc, int version) : doc_(doc), version_(version) {}
 
     std::vector<char> write() {
@@ -51,7 +53,7 @@ public:
         return std::move(out_.data);
     }
 
-private:
+  private:
     bool v4() const { return version_ >= 400; }
     bool v5() const { return version_ >= 500; }
     bool v51() const { return version_ > 500; }
@@ -65,7 +67,8 @@ private:
             out_.intByteSizeString(ascii(*s));
         }
         if (v5()) out_.intByteSizeString(ascii(doc_.music));
-        for (const auto* s : {&doc_.copyright, &doc_.tabber, &doc_.instructions}) out_.intByteSizeString(ascii(*s));
+        for (const auto* s : {&doc_.copyright, &doc_.tabber, &doc_.instructions})
+            out_.intByteSizeString(ascii(*s));
         out_.intv(static_cast<int64_t>(doc_.notices.size()));
         for (const auto& n : doc_.notices) out_.intByteSizeString(ascii(n));
         if (!v5()) out_.boolean(doc_.tripletFeel.value_or(false));
@@ -199,9 +202,9 @@ private:
     }
 
     void beat(const gpdoc::Beat& b, int strings) {
-        const bool effects = b.vibrato || b.wideVibrato || b.naturalHarmonic || b.artificialHarmonic || b.fadeIn ||
-                             b.rasgueado || b.slapEffect || b.slapEffectCode || b.tremoloBar || b.strokeFirst ||
-                             b.pickStroke;
+        const bool effects = b.vibrato || b.wideVibrato || b.naturalHarmonic || b.artificialHarmonic ||
+                             b.fadeIn || b.rasgueado || b.slapEffect || b.slapEffectCode || b.tremoloBar ||
+                             b.strokeFirst || b.pickStroke;
         int flags = 0;
         if (b.dots) flags |= 0x01;
         if (b.chord) flags |= 0x02;
@@ -327,8 +330,9 @@ private:
         if (v5()) out_.intByteSizeString(ascii(m.tempoName.value_or(u8"")));
         out_.intv(m.tempo);
         const std::pair<int, int> changes[] = {
-            {m.volume, m.volumeTransition}, {m.balance, m.balanceTransition}, {m.chorus, m.chorusTransition},
-            {m.reverb, m.reverbTransition}, {m.phaser, m.phaserTransition},   {m.tremolo, m.tremoloTransition},
+            {m.volume, m.volumeTransition}, {m.balance, m.balanceTransition},
+            {m.chorus, m.chorusTransition}, {m.reverb, m.reverbTransition},
+            {m.phaser, m.phaserTransition}, {m.tremolo, m.tremoloTransition},
         };
         for (const auto& [value, transition] : changes) {
             if (value >= 0) out_.byte(transition);
@@ -397,8 +401,8 @@ private:
         if (n.staccato) n2 |= 0x01;
         if (n.palmMute) n2 |= 0x02;
         if (n.tremoloPicking) n2 |= 0x04;
-        const bool slide = n.shiftSlide || n.legatoSlide || n.slideOutDown || n.slideOutUp || n.slideInFromBelow ||
-                           n.slideInFromAbove;
+        const bool slide = n.shiftSlide || n.legatoSlide || n.slideOutDown || n.slideOutUp ||
+                           n.slideInFromBelow || n.slideInFromAbove;
         if (slide) n2 |= 0x08;
         if (n.harmonic) n2 |= 0x10;
         if (n.trillFret) n2 |= 0x20;
@@ -464,10 +468,12 @@ private:
 
 std::string versionText(int version) {
     const std::string number = std::to_string(version / 100) + "." + std::to_string(version % 100 / 10) +
-                                std::to_string(version % 10);
+                               std::to_string(version % 10);
     return "FICHIER GUITAR PRO v" + number;
 }
 
-std::vector<char> writeSong(const gpdoc::GPDocument& doc, int version) { return Writer(doc, version).write(); }
+std::vector<char> writeSong(const gpdoc::GPDocument& doc, int version) {
+    return Writer(doc, version).write();
+}
 
 }  // namespace gptest
