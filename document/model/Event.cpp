@@ -69,32 +69,30 @@ std::shared_ptr<Note> Event::getNoteOnString(int32_t string) const {
     return nullptr;
 }
 
-std::shared_ptr<MeasureHeader> Event::getHeader() const {
-    auto m = measure.lock();
-    return m ? m->header : nullptr;
-}
-
 int64_t Event::getBeginMs() const {
-    auto header = getHeader();
-    if (!header) return 0;
-    return timemath::addSaturated(header->getBeginMs(), header->ticksToMs(positionTicks));
+    // The measure is held while its header is used; the header needs no reference of its own.
+    auto m = measure.lock();
+    if (!m || !m->header) return 0;
+    MeasureHeader& header = *m->header;
+    return timemath::addSaturated(header.getBeginMs(), header.ticksToMs(positionTicks));
 }
 
 int64_t Event::getEndMs() const {
-    auto header = getHeader();
-    if (!header) return 0;
-    const int64_t begin = timemath::addSaturated(header->getBeginMs(), header->ticksToMs(positionTicks));
-    return timemath::addSaturated(begin, header->ticksToMs(durationTicks));
+    auto m = measure.lock();
+    if (!m || !m->header) return 0;
+    MeasureHeader& header = *m->header;
+    const int64_t begin = timemath::addSaturated(header.getBeginMs(), header.ticksToMs(positionTicks));
+    return timemath::addSaturated(begin, header.ticksToMs(durationTicks));
 }
 
 int64_t Event::getDurationMs() const {
-    auto header = getHeader();
-    return header ? header->ticksToMs(durationTicks) : 0;
+    auto m = measure.lock();
+    return m && m->header ? m->header->ticksToMs(durationTicks) : 0;
 }
 
 int64_t Event::getPositionInMeasureMs() const {
-    auto header = getHeader();
-    return header ? header->ticksToMs(positionTicks) : 0;
+    auto m = measure.lock();
+    return m && m->header ? m->header->ticksToMs(positionTicks) : 0;
 }
 
 std::shared_ptr<Note> Event::getEarliestTieOriginNote() {

@@ -32,6 +32,9 @@ inline int32_t measureTicks(int32_t numerator, int32_t denominator) {
 // int64 range; 0 for a measure without tick length.
 inline int64_t scaleTicks(int64_t lenMs, int32_t ticks, int32_t measureTicksValue) {
     if (measureTicksValue == 0) return 0;
+    int64_t product;
+    if (!__builtin_mul_overflow(lenMs, int64_t{ticks}, &product)) return product / measureTicksValue;
+    // Only lengths beyond any real song get here: the 128-bit division is a slow library call.
     const __int128 q = static_cast<__int128>(lenMs) * ticks / measureTicksValue;
     if (q > std::numeric_limits<int64_t>::max()) return std::numeric_limits<int64_t>::max();
     if (q < std::numeric_limits<int64_t>::min()) return std::numeric_limits<int64_t>::min();
