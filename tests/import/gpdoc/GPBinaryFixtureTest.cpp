@@ -2,6 +2,7 @@
 // test-side writer and the reader cannot share a mistake.
 
 #include "GPTestWriter.h"
+#include "foundation/base/Log.h"
 #include "import/gpdoc/GPBinaryReader.h"
 #include "import/gpdoc/GPExceptions.h"
 
@@ -181,6 +182,33 @@ TEST(GPBinaryFixture, Gp3HandAssembled) {
     EXPECT_TRUE(voice[1].notes[0].tied);
     EXPECT_EQ(voice[1].notes[1].string, 0);  // bit 1 on six strings
     EXPECT_TRUE(voice[1].notes[1].dead);
+}
+
+TEST(GPBinaryFixture, NoteOnAStringTheTrackLacksIsReadAndLeftOut) {
+    // The bass (four strings) gets a third note on bit 0, the seventh string from the top.
+    Gp3File f = gp3File();
+    const size_t flagsAt = f.firstBeatCount + 4 + 2;
+    ASSERT_EQ(f.bytes[flagsAt], 0x48);
+    f.bytes[flagsAt] = 0x49;
+    const char extra[] = {0x20, 1, 9};
+    f.bytes.insert(f.bytes.begin() + static_cast<std::ptrdiff_t>(flagsAt + 1 + 6), std::begin(extra),
+                   std::end(extra));
+
+    std::vector<std::string> lines;
+    marqo::setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    gpdoc::GPBinaryReader reader(f.bytes);
+    const auto doc = reader.read();
+    marqo::setLogSink({});
+
+    const auto& beat = doc->tracks[0].staves[0].measures[0][0].at(0);
+    ASSERT_EQ(beat.notes.size(), 2u);
+    EXPECT_EQ(beat.notes[0].string, 3);
+    EXPECT_EQ(beat.notes[1].string, 0);
+    // The stream stays in step: the guitar's notes follow as before.
+    EXPECT_EQ(doc->tracks[1].staves[0].measures[0][0].at(1).notes.size(), 2u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0],
+              "Strumvane W: Guitar Pro reader: dropped 1 notes on strings their track does not have");
 }
 
 TEST(GPBinaryFixture, Gp3EndingNumbersServeThePassesSinceThePreviousEnding) {
