@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "import/gpdoc/GPExceptions.h"
 
@@ -57,9 +56,8 @@ class BitReader {
 
 std::vector<char> decompressBcfz(std::span<const char> input, std::size_t maxBytes) {
     BitReader reader(input);
-    char magic[4];
-    for (char& c : magic) c = reader.byte();
-    if (std::memcmp(magic, "BCFZ", 4) != 0) throw UnrecognizedFileFormat();
+    constexpr uint32_t kMagic = 0x42'43'46'5A;  // "BCFZ", read most significant byte first
+    if (reader.bits(32) != kMagic) throw UnrecognizedFileFormat();
     // The expected size (little-endian) only sizes the first allocation; decoding alone decides
     // how much output there is.
     uint32_t expected = 0;

@@ -56,8 +56,13 @@ std::shared_ptr<GPDocument> GPXmlReader::read() {
     songBytesLeft_ = kScoreMaxSongBytes;
     visitsLeft_ = kScoreMaxElementVisits;
     root_ = std::make_shared<nimbxml::xml>(nimbxml::xml::kDocument);
-    // The parse result is not examined: whatever tree the parser built is walked.
-    root_->parse(std::string(source_.begin(), source_.end()));
+    // The parse result is not examined: whatever tree the parser built is walked. Nesting
+    // deeper than any score is no song, and says so.
+    try {
+        root_->parse(std::string(source_.begin(), source_.end()));
+    } catch (const nimbxml::NestingTooDeep&) {
+        throw CorruptFile("score nests deeper than the limit");
+    }
     return buildDocument();
 }
 

@@ -8,7 +8,7 @@
 //
 // Errors: std::out_of_range ("invalid map<K, T> key") for an id that names no element and for a
 // missing required attribute; CorruptFile when the score is larger than the reader allows (the
-// text, the song it would build, or the elements it would walk; see marqo::limits).
+// text, its nesting, the song it would build, or the elements it would walk; see marqo::limits).
 //
 // Thread safety: a reader is used by one thread (the importing worker) alone.
 

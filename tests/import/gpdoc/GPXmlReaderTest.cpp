@@ -316,3 +316,10 @@ TEST(GPXmlReader, ShortTextThatMultipliesThroughReferencesHitsTheBudget) {
                                        "<Notes><Note id=\"0\"/></Notes>");
     EXPECT_THROW(readScore(text), gpdoc::CorruptFile);
 }
+
+TEST(GPXmlReader, NestingDeeperThanAnyScoreIsCorrupt) {
+    std::string deep = "<GPIF>";
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    deep += "</GPIF>";
+    EXPECT_THROW(readScore(deep), gpdoc::CorruptFile);
+}
