@@ -113,9 +113,11 @@ TEST(ModelConcurrentTest, PostProcessorsAnnotateWhileViewsRead) {
             for (const auto& track : doc->tracks) {
                 for (const auto& measure : track->measures) {
                     sum += static_cast<size_t>(measure->minFret + measure->maxFret);
-                    measure->forEachEvent([&](const std::shared_ptr<Event>& e) {
+                    // The event list never changes once shared, so a view may walk it without
+                    // the measure's lock; the chord name then comes through the event's own.
+                    for (const auto& e : measure->events) {
                         sum += e->getChordName().size() + e->chordNameRepeated + e->strokeRepeat;
-                    });
+                    }
                 }
             }
             sink += sum;
