@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -20,8 +21,10 @@ namespace {
 class ZipWriteDataTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The process id keeps test runs of several builds on one machine apart.
         dir = fs::temp_directory_path() /
-              ("ziparch-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("ziparch-" + std::to_string(::getpid()) + "-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -204,7 +205,8 @@ TEST(GPContainerReader, GpxWithoutAScoreOrWithAnotherMagicIsUnrecognized) {
 }
 
 TEST(GPContainerReader, ReadsTheScoreOfAZippedGp) {
-    const auto dir = std::filesystem::temp_directory_path() / "gpdoc-container-test";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("gpdoc-container-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string withScore = (dir / "song.gp").string();
     const std::string withoutScore = (dir / "empty.gp").string();
