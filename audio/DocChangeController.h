@@ -8,7 +8,7 @@
 namespace marqo {
 
 class DocChangeController : public UIController {
-public:
+  public:
     static constexpr int32_t kType = controllerTypeCode("dccg");
 
     static std::shared_ptr<DocChangeController> create() {
@@ -17,7 +17,7 @@ public:
 
     int32_t type() const override { return kType; }
 
-private:
+  private:
     DocChangeController() = default;
 };
 

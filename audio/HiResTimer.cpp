@@ -13,10 +13,14 @@ int64_t steadyNowNs() {
 
 }  // namespace
 
-std::shared_ptr<HiResTimer> HiResTimer::create() { return std::make_shared<HiResTimerImpl>(); }
+std::shared_ptr<HiResTimer> HiResTimer::create() {
+    return std::make_shared<HiResTimerImpl>();
+}
 
 HiResTimerImpl::HiResTimerImpl() : startNs(steadyNowNs()) {}
 
-int64_t HiResTimerImpl::elapsedMs() const { return (steadyNowNs() - startNs) / 1'000'000; }
+int64_t HiResTimerImpl::elapsedMs() const {
+    return (steadyNowNs() - startNs) / 1'000'000;
+}
 
 }  // namespace marqo

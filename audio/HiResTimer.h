@@ -10,7 +10,7 @@
 namespace marqo {
 
 class HiResTimer {
-public:
+  public:
     virtual ~HiResTimer() = default;
 
     // A timer that starts counting now.
@@ -22,11 +22,11 @@ public:
 
 // The timer over the standard library's steady clock.
 class HiResTimerImpl : public HiResTimer {
-public:
+  public:
     HiResTimerImpl();
     int64_t elapsedMs() const override;
 
-private:
+  private:
     const int64_t startNs;
 };
 

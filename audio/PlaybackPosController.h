@@ -17,7 +17,7 @@
 namespace marqo {
 
 class PlaybackPosController : public UIController {
-public:
+  public:
     static constexpr int32_t kType = controllerTypeCode("plyp");
     // A report that differs from the extrapolation by at most this much keeps the anchor.
     static constexpr int64_t kMaxDriftMs = 50;
@@ -48,7 +48,7 @@ public:
     std::atomic<bool> enabled;
     const std::shared_ptr<HiResTimer> timer;
 
-private:
+  private:
     PlaybackPosController(bool enabled, std::shared_ptr<HiResTimer> timer);
 };
 

@@ -10,7 +10,7 @@
 namespace marqo {
 
 class PlaybackSpeedController : public UIController {
-public:
+  public:
     static constexpr int32_t kType = controllerTypeCode("plys");
 
     static std::shared_ptr<PlaybackSpeedController> create() {
@@ -24,7 +24,7 @@ public:
 
     std::atomic<int32_t> speedPercent{100};
 
-private:
+  private:
     PlaybackSpeedController() = default;
 };
 

@@ -9,7 +9,7 @@
 namespace marqo {
 
 class SelectedTrackController : public UIController {
-public:
+  public:
     static constexpr int32_t kType = controllerTypeCode("setk");
 
     static std::shared_ptr<SelectedTrackController> create() {
@@ -23,7 +23,7 @@ public:
 
     std::atomic<int32_t> trackIndex{0};
 
-private:
+  private:
     SelectedTrackController() = default;
 };
 

@@ -10,7 +10,7 @@
 namespace marqo {
 
 class TimeZoomController : public UIController {
-public:
+  public:
     static constexpr int32_t kType = controllerTypeCode("tzmc");
 
     // Stores the three values as given; they are not checked against each other.
@@ -28,7 +28,7 @@ public:
     double maxValue;
     double minValue;
 
-private:
+  private:
     TimeZoomController(double value, double minimum, double maximum)
         : value(value), maxValue(maximum), minValue(minimum) {}
 };

@@ -20,7 +20,7 @@ namespace marqo {
 class UIController;
 
 class UIControllerListener {
-public:
+  public:
     virtual ~UIControllerListener() = default;
     virtual void onControllerChange(const std::shared_ptr<UIController>& controller) = 0;
 };
@@ -34,7 +34,7 @@ constexpr int32_t controllerTypeCode(const char (&letters)[5]) {
 }
 
 class UIController : public std::enable_shared_from_this<UIController> {
-public:
+  public:
     virtual ~UIController() = default;
 
     virtual int32_t type() const = 0;
@@ -53,14 +53,14 @@ public:
     // Raised by one on every `notify`; nothing in the program reads it.
     std::atomic<int32_t> changeCount{0};
 
-protected:
+  protected:
     UIController() = default;
 
     // Notifies with this controller's own shared pointer (throws std::bad_weak_ptr for a
     // controller not owned by a shared pointer, which `create` never makes).
     void notifySelf() { notify(shared_from_this()); }
 
-private:
+  private:
     mutable std::mutex listenersMutex;
     std::list<std::weak_ptr<UIControllerListener>> listeners;
 };

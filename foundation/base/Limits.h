@@ -99,5 +99,17 @@ inline constexpr int32_t kScoreMaxTempoBarsPastEnd = 64;
 // String numbers of a note: Guitar Pro instruments have at most 10 strings; a note on a string
 // outside 0..kScoreMaxStrings-1 is kept without its string (the importer drops such notes).
 inline constexpr int32_t kScoreMaxStrings = 32;
+// ---- Audio (backing tracks) -----------------------------------------------------------------
+// An MP3 file is read into memory whole (and kept with the document): a 2-hour MP3 at 320 kbit/s
+// is about 290 MB; 512 MiB is above any backing track and far below what a desktop can hold.
+inline constexpr uint64_t kAudioMaxFileBytes = 512ull * 1024 * 1024;
+// Decoded 16-bit samples of one track: 2^29 is about 93 minutes of 48 kHz stereo (1 GiB). It
+// keeps every sample index of the track far inside the 32-bit index its sample lookup takes.
+inline constexpr uint64_t kAudioMaxSamples = uint64_t(1) << 29;
+// Channels of a WAV track: 8 is 7.1 surround, the widest layout an audio file is written with.
+inline constexpr uint32_t kAudioMaxChannels = 8;
+// Sample rate of a track: 768 kHz is the highest rate audio interfaces offer; a higher or zero
+// rate is refused before the player divides by it.
+inline constexpr uint32_t kAudioMaxSampleRate = 768000;
 
 }  // namespace marqo::limits

@@ -133,13 +133,11 @@ TEST(TimeZoomController, ZoomStepsCompoundAndClamp) {
         bool notified;
     };
     const Case cases[] = {
-        {200, 50, 1000, 10, 220, true},
-        {220, 50, 1000, -10, 198, true},
-        {200, 50, 1000, 0, 200, false},
-        {900, 50, 1000, 50, 1000, true},   // beyond the maximum: exactly the maximum
-        {100, 50, 1000, -90, 50, true},    // below the minimum: exactly the minimum
-        {1000, 50, 1000, 10, 1000, false}, // already at the maximum: no change, no call
-        {100, 500, 200, 150, 200, true},   // minimum above maximum: the maximum wins
+        {200, 50, 1000, 10, 220, true},    {220, 50, 1000, -10, 198, true}, {200, 50, 1000, 0, 200, false},
+        {900, 50, 1000, 50, 1000, true},    // beyond the maximum: exactly the maximum
+        {100, 50, 1000, -90, 50, true},     // below the minimum: exactly the minimum
+        {1000, 50, 1000, 10, 1000, false},  // already at the maximum: no change, no call
+        {100, 500, 200, 150, 200, true},    // minimum above maximum: the maximum wins
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " by " + std::to_string(c.percent));

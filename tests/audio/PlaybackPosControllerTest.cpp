@@ -83,7 +83,8 @@ TEST(PlaybackPosController, ReanchorsOnlyBeyondFiftyMsOrOnSpeedChange) {
         EXPECT_TRUE(c.clock->playing.load());
         EXPECT_EQ(c.clock->nowMs.load(), k.extrapolatedMs);
         if (k.reanchors) {
-            EXPECT_EQ(log.lines, std::vector<std::string>{"Strumvane I: PlaybackPosController time correction"});
+            EXPECT_EQ(log.lines,
+                      std::vector<std::string>{"Strumvane I: PlaybackPosController time correction"});
             EXPECT_EQ(c.listener->calls, 1);
             EXPECT_EQ(c.clock->basePosMs.load(), k.reportedMs);
             EXPECT_EQ(c.clock->baseTimeMs.load(), k.extrapolatedMs);

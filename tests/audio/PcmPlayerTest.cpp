@@ -1,0 +1,347 @@
+#include "audio/PcmPlayer.h"
+
+#include "ToneAnalysis.h"
+#include "audio/GrainPlan.h"
+#include "document/model/PcmTrack.h"
+#include "foundation/base/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+
+namespace marqo {
+namespace {
+
+constexpr int32_t kOutRate = 44100;
+constexpr int32_t kOutChannels = 2;
+
+std::shared_ptr<PcmTrack> makeTrack(uint64_t channels, uint32_t rate, std::vector<int16_t> samples,
+                                    int32_t offsetFrames = 0) {
+    auto track = PcmTrack::create();
+    track->setSamples(channels, rate, std::move(samples));
+    track->offsetFrames = offsetFrames;
+    return track;
+}
+
+PcmPlayer::GrainMsSource grainOf(int32_t ms) {
+    return [ms] { return ms; };
+}
+
+std::shared_ptr<DataBuffer> block(int64_t frames, int32_t channels = kOutChannels, int32_t rate = kOutRate) {
+    return DataBuffer::create(rate, channels, frames, 16);
+}
+
+bool allZero(const std::vector<int16_t>& samples, size_t from = 0, size_t to = SIZE_MAX) {
+    to = std::min(to, samples.size());
+    for (size_t i = from; i < to; ++i) {
+        if (samples[i] != 0) return false;
+    }
+    return true;
+}
+
+struct CapturedLog {
+    std::vector<std::string> lines;
+    CapturedLog() {
+        setLogSink([this](std::string_view line) { lines.emplace_back(line); });
+    }
+    ~CapturedLog() { setLogSink({}); }
+};
+
+// Plays a track the way the mixer does: blocks of `blockFrames` from timeline frame 0, each
+// moving the position by blockFrames x speed / 100, until the player has nothing more.
+struct Rendered {
+    std::vector<int16_t> samples;  // interleaved at the block's channel count
+    int64_t blockFrames = 0;
+};
+
+Rendered renderAll(PcmPlayer& player, int32_t speed, int64_t blockFrames, int32_t channels = kOutChannels) {
+    Rendered out;
+    out.blockFrames = blockFrames;
+    auto buffer = block(blockFrames, channels);
+    int64_t position = 0;
+    for (int guard = 0; guard < 100000; ++guard) {
+        if (player.fill(buffer, position, speed) == 0) break;
+        out.samples.insert(out.samples.end(), buffer->samples.begin(), buffer->samples.end());
+        position += blockFrames * speed / 100;
+    }
+    return out;
+}
+
+// ---- Normal speed -------------------------------------------------------------------------
+
+TEST(PcmPlayer, NormalSpeedCopiesTheTrackFramesWithItsOffset) {
+    std::vector<int16_t> ramp(200);
+    std::iota(ramp.begin(), ramp.end(), int16_t{1});  // 100 stereo frames: 1, 2, 3, ...
+    auto track = makeTrack(2, kOutRate, ramp, 10);
+    auto player = PcmPlayer::create(grainOf(100), track);
+    auto buffer = block(50);
+
+    // Starts 5 frames before the track: 5 silent frames, then data frames 0..44.
+    EXPECT_EQ(player->fill(buffer, 5, 100), 50);
+    EXPECT_TRUE(allZero(buffer->samples, 0, 10));
+    EXPECT_EQ(buffer->samples[10], 1);
+    EXPECT_EQ(buffer->samples[99], 90);
+
+    // Near the end: w = 20 frames of data, then silence; the result is w.
+    EXPECT_EQ(player->fill(buffer, 90, 100), 20);
+    EXPECT_EQ(buffer->samples[0], 161);
+    EXPECT_EQ(buffer->samples[39], 200);
+    EXPECT_TRUE(allZero(buffer->samples, 40));
+}
+
+TEST(PcmPlayer, NothingAfterTheEndOrWithoutTrack) {
+    auto track = makeTrack(2, kOutRate, std::vector<int16_t>(200, 500));
+    auto player = PcmPlayer::create(grainOf(100), track);
+    auto buffer = block(64);
+    for (int32_t speed : {100, 50, 150}) {
+        buffer->samples.assign(buffer->samples.size(), 7);
+        EXPECT_EQ(player->fill(buffer, 100, speed), 0) << speed;
+        EXPECT_TRUE(allZero(buffer->samples));
+    }
+    EXPECT_EQ(player->sourceId(), track->id);
+    EXPECT_TRUE(player->hasSource());
+
+    track.reset();
+    buffer->samples.assign(buffer->samples.size(), 7);
+    EXPECT_EQ(player->fill(buffer, 0, 100), 0);
+    EXPECT_TRUE(allZero(buffer->samples));
+    EXPECT_EQ(player->sourceId(), 0u);
+    EXPECT_FALSE(player->hasSource());
+}
+
+TEST(PcmPlayer, MutedOrSilentVolumeLeavesTheBlockSilent) {
+    auto track = makeTrack(2, kOutRate, std::vector<int16_t>(2 * 10000, 500));
+    auto player = PcmPlayer::create(grainOf(100), track);
+    auto buffer = block(4410);
+    player->setMuted(true);
+    EXPECT_EQ(player->fill(buffer, 0, 50), 2205);
+    EXPECT_TRUE(allZero(buffer->samples));
+    player->setMuted(false);
+    player->setVolume(0);
+    EXPECT_EQ(player->fill(buffer, 0, 100), 4410);
+    EXPECT_TRUE(allZero(buffer->samples));
+    player->setVolume(1);
+    player->fill(buffer, 0, 100);
+    EXPECT_FALSE(allZero(buffer->samples));
+}
+
+// ---- The grain plan -----------------------------------------------------------------------
+
+TEST(GrainPlan, HalfSpeedBlockWithHundredMsGrains) {
+    // 100 ms grains at 44.1 kHz: g = 4410, h = 2205. A block of 8,820 frames at timeline frame
+    // 88,200 at 50 % covers 4,410 source frames and starts at stretched frame 176,400.
+    const GrainPlan plan = GrainPlan::make(176400, 88200, 4410, 50, 4410);
+    EXPECT_EQ(plan.hop, 2205);
+    ASSERT_EQ(plan.grains.size(), 6u);
+    EXPECT_EQ(plan.grains.front().stretchedStart, 171990);
+    EXPECT_EQ(plan.grains.front().sourceStart, 85995);
+    // Each grain reads from the song position of its own stretched start, so the same grain
+    // reads the same source in every block.
+    for (size_t k = 0; k < plan.grains.size(); ++k) {
+        EXPECT_EQ(plan.grains[k].stretchedStart, 171990 + int64_t(k) * 2205);
+        EXPECT_EQ(plan.grains[k].sourceStart, plan.grains[k].stretchedStart / 2);
+    }
+    // The last grain begins before the block's last frame: every frame is covered by two.
+    EXPECT_EQ(plan.grains.back().stretchedStart, 183015);
+}
+
+TEST(PcmPlayer, GrainWindowsAddUpToOne) {
+    // A constant source comes out constant once the first grains have faded in. Each of the two
+    // contributions is truncated toward zero, so the sum may be up to 2 below the input.
+    auto track = makeTrack(1, kOutRate, std::vector<int16_t>(44100, 10000));
+    auto player = PcmPlayer::create(grainOf(100), track);
+    for (int32_t speed : {50, 80, 150, 200}) {
+        SCOPED_TRACE(speed);
+        auto buffer = block(4410, 1);
+        EXPECT_EQ(player->fill(buffer, 8820, speed), 4410 * speed / 100);
+        for (int16_t sample : buffer->samples) {
+            ASSERT_LE(sample, 10000);
+            ASSERT_GE(sample, 9998);
+        }
+    }
+}
+
+TEST(PcmPlayer, StretchedBlockFadesInAtZeroAndEndsWithTheTrack) {
+    auto track = makeTrack(1, kOutRate, std::vector<int16_t>(10000, 10000));
+    auto player = PcmPlayer::create(grainOf(100), track);  // h = 2205
+    auto buffer = block(30000, 1);
+    // At 50 % the 10,000 source frames last 20,000 output frames; the block is longer.
+    EXPECT_EQ(player->fill(buffer, 0, 50), 10000);
+    const auto& s = buffer->samples;
+    EXPECT_EQ(s[0], 0);                     // fades in from silence
+    EXPECT_NEAR(s[1102], 5000, 3);          // half-way up the first grain's rise
+    EXPECT_GE(s[15000], 9998);              // inside: full level
+    EXPECT_TRUE(allZero(s, 20000 + 4410));  // after the last grain: silence
+}
+
+TEST(PcmPlayer, GrainSumsSaturateInsteadOfWrapping) {
+    // An odd grain (11 frames at 11,025 Hz) weighs its middle frame by 6/5, so two full-scale
+    // grains add up beyond the 16-bit range there.
+    for (int16_t level : {int16_t(32767), int16_t(-32768)}) {
+        auto track = makeTrack(1, 11025, std::vector<int16_t>(11025, level));
+        auto player = PcmPlayer::create(grainOf(1), track);
+        auto buffer = block(2000, 1, 11025);
+        ASSERT_GT(player->fill(buffer, 500, 50), 0);
+        for (size_t i = 100; i < buffer->samples.size(); ++i) {
+            ASSERT_EQ(buffer->samples[i] > 0, level > 0)
+                << "sample " << i << " wrapped: " << buffer->samples[i];
+        }
+    }
+}
+
+// ---- Units: the timeline counts frames at the block's rate --------------------------------
+
+TEST(PcmPlayer, OtherRatesAndChannelCountsPlayAtTheirOwnSpeed) {
+    struct Case {
+        const char* name;
+        uint64_t channels;
+        uint32_t rate;
+        int32_t outChannels;
+    };
+    const Case cases[] = {
+        {"mono 44.1 kHz to stereo", 1, 44100, 2},        {"stereo 48 kHz to stereo", 2, 48000, 2},
+        {"mono 22.05 kHz to stereo", 1, 22050, 2},       {"stereo 44.1 kHz to mono", 2, 44100, 1},
+        {"four channels 32 kHz to stereo", 4, 32000, 2},
+    };
+    for (const Case& c : cases) {
+        for (int32_t speed : {100, 75}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(speed) + " %");
+            // One second of 440 Hz on every channel.
+            auto track = makeTrack(c.channels, c.rate,
+                                   test::sineFrames(c.rate, c.rate, std::vector<double>(c.channels, 440.0)));
+            auto player = PcmPlayer::create(grainOf(200), track);
+            const Rendered out = renderAll(*player, speed, 4410, c.outChannels);
+            for (int32_t ch = 0; ch < c.outChannels; ++ch) {
+                const auto signal = test::channelOf(out.samples, c.outChannels, ch, 9000, 20000);
+                // Interpolation of a 440 Hz sine between frames costs far less than 0.1 %.
+                EXPECT_NEAR(test::zeroCrossingFrequency(signal, kOutRate), 440.0, 0.44) << "channel " << ch;
+            }
+            // One second of audio lasts 44,100 x 100 / speed output frames; the blocks round up.
+            const int64_t frames = static_cast<int64_t>(out.samples.size()) / c.outChannels;
+            const int64_t expected = 44100LL * 100 / speed;
+            EXPECT_GE(frames, expected - 4410);
+            EXPECT_LE(frames, expected + 4410);
+        }
+    }
+}
+
+// ---- Pitch, length and seams --------------------------------------------------------------
+
+TEST(PcmPlayer, StretchKeepsThePitchScalesTheLengthAndHasNoSeams) {
+    // 200 ms grains, so the hop is 100 ms. Neighbouring grains read the source 100 ms x
+    // (1 - speed) apart, which at 440 Hz is a whole number of periods at each speed tested, so
+    // the overlap-add is phase-coherent and the pitch must stay 440 Hz. (At other grain lengths
+    // this overlap-add without a search for the best-matching position drifts in phase by up to
+    // half a period per hop, which moves the apparent pitch by up to 1 / (2 hop).)
+    constexpr int64_t kSourceFrames = 2 * 44100;
+    for (uint32_t rate : {44100u, 48000u}) {
+        auto track = makeTrack(2, rate, test::sineFrames(kSourceFrames * rate / 44100, rate, {440.0, 440.0}));
+        auto player = PcmPlayer::create(grainOf(200), track);
+        for (int32_t speed : {50, 75, 125, 200}) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz at " + std::to_string(speed) + " %");
+            const Rendered out = renderAll(*player, speed, 4410);
+            const auto left = test::channelOf(out.samples, 2, 0);
+
+            // The length scales with 100 / speed: the last sounding frame lies within one grain
+            // (8,820 frames) of where the source's end falls.
+            int64_t lastSounding = static_cast<int64_t>(left.size()) - 1;
+            while (lastSounding > 0 && left[static_cast<size_t>(lastSounding)] == 0) --lastSounding;
+            const int64_t expected = kSourceFrames * 100 / speed;
+            EXPECT_NEAR(static_cast<double>(lastSounding), static_cast<double>(expected), 8820.0);
+
+            // Pitch between the fade-in and the fade-out: within 1 %, the bound; with a
+            // coherent grid the measured error is far smaller (truncated contributions and the
+            // one frame a block may repeat where the position was rounded).
+            const std::vector<double> middle(left.begin() + 8820, left.begin() + (expected - 8820));
+            EXPECT_NEAR(test::zeroCrossingFrequency(middle, 44100), 440.0, 4.4);
+
+            // No seam: the largest step between the last frame of a block and the first of the
+            // next is no larger than the largest step inside the blocks.
+            double inside = 0, across = 0;
+            for (size_t j = 8821; j < static_cast<size_t>(expected - 8820); ++j) {
+                const double step = std::abs(left[j] - left[j - 1]);
+                if (j % static_cast<size_t>(out.blockFrames) == 0) {
+                    across = std::max(across, step);
+                } else {
+                    inside = std::max(inside, step);
+                }
+            }
+            EXPECT_GT(inside, 0.0);
+            EXPECT_LE(across, inside);
+        }
+    }
+}
+
+// ---- Values the callers should not give ---------------------------------------------------
+
+TEST(PcmPlayer, BadSpeedOrGrainFallsBackOnceWithoutHanging) {
+    auto track = makeTrack(2, kOutRate, test::sineFrames(44100, kOutRate, {440.0, 440.0}));
+    struct Case {
+        const char* name;
+        PcmPlayer::GrainMsSource grain;
+        int32_t speed;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"speed 0", grainOf(100), 0, "Strumvane W: PcmPlayer: speed 0 % is below 1 %, playing at 1 %"},
+        {"negative speed", grainOf(100), -50,
+         "Strumvane W: PcmPlayer: speed -50 % is below 1 %, playing at 1 %"},
+        {"grain of 0 ms", grainOf(0), 50,
+         "Strumvane W: PcmPlayer: grain of 0 ms is shorter than two frames, using two"},
+        {"negative grain", grainOf(-5), 150,
+         "Strumvane W: PcmPlayer: grain of -5 ms is shorter than two frames, using two"},
+        {"grain not configured", []() -> int32_t { throw std::out_of_range("missing key"); }, 50,
+         "Strumvane W: PcmPlayer: grain length \"pcmPlayback/timeScale/frameTime\" not available (missing "
+         "key), "
+         "using 100 ms"},
+        {"no grain source", nullptr, 75,
+         "Strumvane W: PcmPlayer: grain length \"pcmPlayback/timeScale/frameTime\" not available (no "
+         "source), "
+         "using 100 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturedLog log;
+        auto player = PcmPlayer::create(c.grain, track);
+        auto buffer = block(4410);
+        for (int i = 0; i < 3; ++i) EXPECT_GT(player->fill(buffer, 4410 * i, c.speed), 0);
+        EXPECT_EQ(log.lines, std::vector<std::string>{c.logged});
+    }
+}
+
+TEST(PcmPlayer, StretchedPositionsBeforeTheSongStartAreSilent) {
+    auto track = makeTrack(2, kOutRate, std::vector<int16_t>(2 * 44100, 1000), -22050);
+    auto player = PcmPlayer::create(grainOf(100), track);
+    auto buffer = block(4410);
+    // 8,820 frames before the origin at 50 %: the whole block lies before stretched frame 0.
+    EXPECT_GT(player->fill(buffer, -8820, 50), 0);
+    EXPECT_TRUE(allZero(buffer->samples));
+}
+
+TEST(PcmPlayer, NeverWritesPastAShortBlock) {
+    auto track = makeTrack(1, 48000, std::vector<int16_t>(48000, 1000));
+    auto player = PcmPlayer::create(grainOf(100), track);
+    auto buffer = block(4410);
+    buffer->samples.resize(100);  // a header that promises more than the block holds
+    EXPECT_GT(player->fill(buffer, 0, 75), 0);
+    EXPECT_EQ(buffer->samples.size(), 100u);
+}
+
+TEST(DataBuffer, MixAddSaturates) {
+    auto a = DataBuffer::create(44100, 2, 2, 16);
+    auto b = DataBuffer::create(44100, 2, 2, 16);
+    a->samples = {30000, -30000, 100, 32767};
+    b->samples = {10000, -10000, -300, 1};
+    a->mixAdd(*b);
+    EXPECT_EQ(a->samples, (std::vector<int16_t>{32767, -32768, -200, 32767}));
+    a->zero();
+    EXPECT_TRUE(allZero(a->samples));
+    EXPECT_THROW(DataBuffer::create(44100, 0, 10, 16), std::invalid_argument);
+    EXPECT_THROW(DataBuffer::create(44100, 2, -1, 16), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace marqo
