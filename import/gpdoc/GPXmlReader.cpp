@@ -458,7 +458,10 @@ void GPXmlReader::ensureSize(std::size_t trackCount, std::size_t measureCount) {
         chargeBytes(sizeof(MeasureHeader));
         doc.measureHeaders.emplace_back();
     }
+    // Called for every bar of every master bar: the walk over the staves counts as work too.
+    chargeVisits(doc.tracks.size());
     for (Track& track : doc.tracks) {
+        chargeVisits(track.staves.size());
         if (track.staves.empty()) staffAt(track, 0);
         for (Staff& staff : track.staves) {
             if (staff.measures.size() >= measureCount) continue;

@@ -23,6 +23,7 @@ const MethodCase kMethodCases[] = {
     {"bzip2.txt", 2000},         // method 12
     {"lzma.txt", 2000},          // method 14, decoded by our own LZMA path
     {"empty.txt", 0},            // an entry of length 0 reads as an empty vector
+    {"empty-lzma.txt", 0},       // also through the LZMA path
     {"Content/score.gpif", 50},  // a name with a folder
 };
 
