@@ -2,6 +2,8 @@
 
 #include "engine/assets/ResourceId.h"
 #include "engine/core/Shader.h"
+#include "engine/resources/Atlas.h"
+#include "engine/resources/Mesh.h"
 
 namespace brisel {
 namespace {
@@ -141,6 +143,14 @@ void Cache::releaseGlResources() {
     // In this order: atlases, meshes, shaders, then the scene trees of the live roots (materials
     // own no GL objects). Resources queued for release belonged to the lost context too, so they
     // forget their objects in the same way before the next frame destroys them.
+    for (auto& [key, atlas] : atlases_)
+        if (atlas) atlas->releaseTexBuffer();
+    for (auto& atlas : queued_.atlases)
+        if (atlas) atlas->releaseTexBuffer();
+    for (auto& [key, mesh] : meshes_)
+        if (mesh) mesh->resetGlHandles();
+    for (auto& mesh : queued_.meshes)
+        if (mesh) mesh->resetGlHandles();
     for (auto& [key, shader] : shaders_) shader->resetGlHandles();
     for (auto& shader : queued_.shaders) shader->resetGlHandles();
 }

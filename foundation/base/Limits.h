@@ -52,6 +52,11 @@ inline constexpr int32_t kPlayOrderMaxMeasures = 100000;
 // 64 Mpixel (8192 x 8192, 256 MiB as RGBA) is far beyond any cover or atlas we draw.
 inline constexpr uint64_t kImageMaxPixels = uint64_t(1) << 26;
 
+// ---- Engine mesh files (".mesh" and Wavefront ".obj" models among the assets) ---------------
+// Bytes of one mesh file, checked before it is read: the 3D view's models are a few KiB each;
+// 64 MiB (about two million vertices in either format) is far beyond any model it draws.
+inline constexpr std::uint64_t kMeshMaxFileBytes = std::uint64_t(64) << 20;
+
 // ---- Zip archives (".svd" containers, zipped ".gp" files) ------------------------------------
 // An entry is read whole into one vector sized from the central directory, so every use caps the
 // size an archive may declare before anything is allocated.

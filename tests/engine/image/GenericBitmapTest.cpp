@@ -65,6 +65,20 @@ std::vector<uint8_t> withDeclaredSize(std::vector<uint8_t> png, uint32_t width, 
     return png;
 }
 
+// Rewrites a baseline JPEG's frame header so it declares another size.
+std::vector<uint8_t> withDeclaredJpegSize(std::vector<uint8_t> jpeg, uint16_t width, uint16_t height) {
+    for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] != 0xFF || jpeg[i + 1] != 0xC0) continue;
+        // marker, 2 length bytes, 1 precision byte, then height and width, big-endian
+        jpeg[i + 5] = static_cast<uint8_t>(height >> 8);
+        jpeg[i + 6] = static_cast<uint8_t>(height);
+        jpeg[i + 7] = static_cast<uint8_t>(width >> 8);
+        jpeg[i + 8] = static_cast<uint8_t>(width);
+        break;
+    }
+    return jpeg;
+}
+
 // ---- resampler ----
 
 TEST(BitmapResampler, HalvingAveragesBlocksAndTruncates) {
@@ -160,6 +174,7 @@ TEST(GenericBitmap, BadOrForeignDataGivesNoBitmap) {
         {"truncated jpeg", true, std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20)},
         {"cmyk jpeg", true, encodeJpeg(4, 4, 4, JCS_CMYK, 9)},
         {"png declaring 100000 x 100000", false, withDeclaredSize(png, 100000, 100000)},
+        {"jpeg declaring 65000 x 65000", true, withDeclaredJpegSize(jpeg, 65000, 65000)},
     };
     for (const auto& c : cases) {
         const auto b = c.jpegDecoder ? GenericBitmap::loadJpeg(c.bytes) : GenericBitmap::loadPng(c.bytes);
