@@ -1,5 +1,6 @@
 #include "audio/PcmPlayer.h"
 
+#include "app/context/AppContext.h"
 #include "audio/GrainPlan.h"
 #include "document/model/PcmTrack.h"
 #include "foundation/base/Log.h"
@@ -65,12 +66,18 @@ void resampleInto(const std::vector<int32_t>& frames, int64_t trackChannels, dou
 
 }  // namespace
 
-std::shared_ptr<PcmPlayer> PcmPlayer::create(GrainMsSource grainMs, const std::shared_ptr<PcmTrack>& track) {
-    return std::shared_ptr<PcmPlayer>(new PcmPlayer(std::move(grainMs), track));
+std::shared_ptr<PcmPlayer> PcmPlayer::create(const std::shared_ptr<AppContext>& appContext,
+                                             const std::shared_ptr<PcmTrack>& track) {
+    return std::shared_ptr<PcmPlayer>(new PcmPlayer(appContext, nullptr, track));
 }
 
-PcmPlayer::PcmPlayer(GrainMsSource grainMs, const std::shared_ptr<PcmTrack>& track)
-    : grainMs(std::move(grainMs)), track(track) {}
+std::shared_ptr<PcmPlayer> PcmPlayer::create(GrainMsSource grainMs, const std::shared_ptr<PcmTrack>& track) {
+    return std::shared_ptr<PcmPlayer>(new PcmPlayer(nullptr, std::move(grainMs), track));
+}
+
+PcmPlayer::PcmPlayer(std::shared_ptr<AppContext> appContext, GrainMsSource grainMs,
+                     const std::shared_ptr<PcmTrack>& track)
+    : appContext(std::move(appContext)), grainMs(std::move(grainMs)), track(track) {}
 
 bool PcmPlayer::isMuted() {
     std::lock_guard lock(mutex);
@@ -109,11 +116,16 @@ int32_t PcmPlayer::checkedSpeed(int32_t speed) {
     return 1;
 }
 
+int32_t PcmPlayer::configuredGrainMs() {
+    if (grainMs) return grainMs();
+    if (appContext) return appContext->config.getCachedInt(Config::IntKey::PcmPlaybackTimeScaleFrameTime);
+    throw std::runtime_error("no configuration");
+}
+
 int64_t PcmPlayer::grainFrames(uint32_t trackRate) {
     int64_t ms = kFallbackGrainMs;
     try {
-        if (!grainMs) throw std::runtime_error("no source");
-        ms = grainMs();
+        ms = configuredGrainMs();
     } catch (const std::exception& e) {
         if (!grainFallbackLogged.exchange(true)) {
             logWarning(

@@ -25,15 +25,22 @@
 namespace marqo {
 
 class PcmTrack;
+struct AppContext;
 
 class PcmPlayer : public PlayerBase, public std::enable_shared_from_this<PcmPlayer> {
   public:
     // Yields the grain length in milliseconds; may throw when the value is not configured.
     using GrainMsSource = std::function<int32_t()>;
 
-    // Grain length used when none is configured: 100 ms, in the range overlap-add stretchers
-    // use (long enough for a low E string's period, short enough not to smear attacks).
-    static constexpr int32_t kFallbackGrainMs = 100;
+    // Grain length used when none is configured: the value the program's own configuration
+    // ships with ("pcmPlayback/timeScale/frameTime" in config/playback.json).
+    static constexpr int32_t kFallbackGrainMs = 40;
+
+    // The grain length is the context configuration's "pcmPlayback/timeScale/frameTime",
+    // read through its cached getter on every stretched block.
+    static std::shared_ptr<PcmPlayer> create(const std::shared_ptr<AppContext>& appContext,
+                                             const std::shared_ptr<PcmTrack>& track);
+    // The grain length comes from `grainMs` (tests, tools).
 
     static std::shared_ptr<PcmPlayer> create(GrainMsSource grainMs, const std::shared_ptr<PcmTrack>& track);
 
@@ -53,14 +60,17 @@ class PcmPlayer : public PlayerBase, public std::enable_shared_from_this<PcmPlay
     void setVolume(int32_t percent);
 
   private:
-    PcmPlayer(GrainMsSource grainMs, const std::shared_ptr<PcmTrack>& track);
+    PcmPlayer(std::shared_ptr<AppContext> appContext, GrainMsSource grainMs,
+              const std::shared_ptr<PcmTrack>& track);
 
     int32_t checkedSpeed(int32_t speed);
+    int32_t configuredGrainMs();
     int64_t grainFrames(uint32_t trackRate);
 
     std::mutex mutex;
     bool muted = false;
     int32_t volume = 100;
+    const std::shared_ptr<AppContext> appContext;
     const GrainMsSource grainMs;
     const std::weak_ptr<PcmTrack> track;
     std::atomic<bool> speedFallbackLogged{false};

@@ -1,6 +1,8 @@
 #include "audio/PcmPlayer.h"
 
+#include "AudioTestFiles.h"
 #include "ToneAnalysis.h"
+#include "app/context/AppContext.h"
 #include "audio/GrainPlan.h"
 #include "document/model/PcmTrack.h"
 #include "foundation/base/Log.h"
@@ -11,6 +13,7 @@
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace marqo {
 namespace {
@@ -275,6 +278,59 @@ TEST(PcmPlayer, StretchKeepsThePitchScalesTheLengthAndHasNoSeams) {
     }
 }
 
+TEST(PcmPlayer, AtTheShippedGrainThePitchStaysWithinTheOverlapAddBound) {
+    // With the configured 40 ms grains (20 ms hop) the grid is not phase-coherent for 440 Hz:
+    // neighbouring grains meet up to half a period apart, which moves the apparent pitch by up
+    // to 1 / (2 x 20 ms) = 25 Hz. A track played at the wrong rate would be off by far more
+    // (48 kHz read as 44.1 kHz: 39 Hz), and the tempo still has to come out right.
+    constexpr int64_t kSourceFrames = 44100;
+    for (uint32_t rate : {44100u, 48000u}) {
+        auto track = makeTrack(2, rate, test::sineFrames(kSourceFrames * rate / 44100, rate, {440.0, 440.0}));
+        auto player = PcmPlayer::create(grainOf(40), track);
+        for (int32_t speed : {50, 75, 125, 200}) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz at " + std::to_string(speed) + " %");
+            const Rendered out = renderAll(*player, speed, 4410);
+            const auto left = test::channelOf(out.samples, 2, 0);
+            const int64_t expected = kSourceFrames * 100 / speed;
+            const std::vector<double> middle(left.begin() + 1764, left.begin() + (expected - 1764));
+            EXPECT_NEAR(test::zeroCrossingFrequency(middle, 44100), 440.0, 25.0);
+        }
+    }
+}
+
+TEST(PcmPlayer, GrainLengthComesFromTheConfiguration) {
+    // Output of a player whose grain length comes from the application context equals that of a
+    // player given the same length directly; without the key the shipped 40 ms serve, logged once.
+    auto track = makeTrack(2, kOutRate, test::sineFrames(44100, kOutRate, {440.0, 330.0}));
+    auto render = [&](const std::shared_ptr<PcmPlayer>& player) {
+        auto buffer = block(4410);
+        std::vector<int16_t> out;
+        for (int i = 0; i < 4; ++i) {
+            player->fill(buffer, 3307 * i, 75);
+            out.insert(out.end(), buffer->samples.begin(), buffer->samples.end());
+        }
+        return out;
+    };
+    for (const auto& [configText, expectedMs, warned] :
+         {std::tuple{R"({"pcmPlayback": {"timeScale": {"frameTime": 60}}})", 60, false},
+          std::tuple{R"({"pcmPlayback": {"bufferTime": 100}})", 40, true}}) {
+        SCOPED_TRACE(configText);
+        test::TempFolder folder;
+        std::filesystem::create_directories(folder.path() / "assets/config");
+        std::filesystem::create_directories(folder.path() / "assets/i18n");
+        folder.write("assets/config/playback.json", test::Bytes().text(configText).data);
+        CapturedLog log;
+        auto assets = std::make_shared<brisel::AssetManager>((folder.path() / "assets").wstring());
+        auto context = std::make_shared<AppContext>(assets, std::filesystem::path());
+        const auto fromConfig = render(PcmPlayer::create(context, track));
+        EXPECT_EQ(fromConfig, render(PcmPlayer::create(grainOf(expectedMs), track)));
+        size_t warnings = 0;
+        for (const auto& line : log.lines)
+            warnings += line.rfind("Strumvane W: PcmPlayer: grain length", 0) == 0;
+        EXPECT_EQ(warnings, warned ? 1u : 0u);
+    }
+}
+
 // ---- Values the callers should not give ---------------------------------------------------
 
 TEST(PcmPlayer, BadSpeedOrGrainFallsBackOnceWithoutHanging) {
@@ -294,13 +350,11 @@ TEST(PcmPlayer, BadSpeedOrGrainFallsBackOnceWithoutHanging) {
         {"negative grain", grainOf(-5), 150,
          "Strumvane W: PcmPlayer: grain of -5 ms is shorter than two frames, using two"},
         {"grain not configured", []() -> int32_t { throw std::out_of_range("missing key"); }, 50,
-         "Strumvane W: PcmPlayer: grain length \"pcmPlayback/timeScale/frameTime\" not available (missing "
-         "key), "
-         "using 100 ms"},
-        {"no grain source", nullptr, 75,
-         "Strumvane W: PcmPlayer: grain length \"pcmPlayback/timeScale/frameTime\" not available (no "
-         "source), "
-         "using 100 ms"},
+         "Strumvane W: PcmPlayer: grain length \"pcmPlayback/timeScale/frameTime\" not available "
+         "(missing key), using 40 ms"},
+        {"no configuration", nullptr, 75,
+         "Strumvane W: PcmPlayer: grain length \"pcmPlayback/timeScale/frameTime\" not available "
+         "(no configuration), using 40 ms"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
