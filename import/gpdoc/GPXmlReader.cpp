@@ -55,6 +55,10 @@ std::shared_ptr<GPDocument> GPXmlReader::read() {
         throw CorruptFile("score text larger than the limit");
     songBytesLeft_ = kScoreMaxSongBytes;
     visitsLeft_ = kScoreMaxElementVisits;
+    // The maps point into the tree they were built from; none may outlive it.
+    for (IdMap* map : {&tracksById_, &barsById_, &voicesById_, &notesById_, &rhythmsById_, &beatsById_}) {
+        map->clear();
+    }
     root_ = std::make_shared<nimbxml::xml>(nimbxml::xml::kDocument);
     // The parse result is not examined: whatever tree the parser built is walked. Nesting
     // deeper than any score is no song, and says so.

@@ -323,3 +323,15 @@ TEST(GPXmlReader, NestingDeeperThanAnyScoreIsCorrupt) {
     deep += "</GPIF>";
     EXPECT_THROW(readScore(deep), gpdoc::CorruptFile);
 }
+
+TEST(GPXmlReader, ASecondReadOfChangedTextKnowsOnlyItsOwnElements) {
+    std::string text = score(1, "<MasterBar><Bars>0</Bars></MasterBar>",
+                             "<Bars><Bar id=\"0\"><Voices>0</Voices></Bar></Bars>" + kOneBeat);
+    std::vector<char> bytes(text.begin(), text.end());
+    gpdoc::GPXmlReader reader(bytes);
+    reader.read();
+    // The same buffer now holds a score without a "Bars" section: bar 0 is unknown.
+    text = score(1, "<MasterBar><Bars>0</Bars></MasterBar>");
+    bytes.assign(text.begin(), text.end());
+    EXPECT_THROW(reader.read(), std::out_of_range);
+}
