@@ -1,5 +1,5 @@
 // Time-stretches 3 minutes of stereo 44.1 kHz audio at 75 % and 150 % through PcmPlayer::fill,
-// block by block as the mixer asks for it (100 ms blocks, 100 ms grains), and, in the same run,
+// block by block as the mixer asks for it (100 ms blocks, 40 ms grains), and, in the same run,
 // the same audio as a WAV file through SoundTouch's command-line tool soundstretch (Debian
 // package soundstretch; its time includes reading and writing the WAV files).
 //
@@ -29,7 +29,7 @@ constexpr uint32_t kRate = 44100;
 constexpr int64_t kSeconds = 180;
 constexpr int64_t kFrames = kSeconds * kRate;
 constexpr int64_t kBlockFrames = kRate / 10;
-constexpr int32_t kGrainMs = 100;
+constexpr int32_t kGrainMs = 40;  // the shipped "pcmPlayback/timeScale/frameTime"
 
 const std::vector<int16_t>& audio() {
     static const std::vector<int16_t> samples = [] {

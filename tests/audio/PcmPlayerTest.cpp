@@ -255,9 +255,9 @@ TEST(PcmPlayer, StretchKeepsThePitchScalesTheLengthAndHasNoSeams) {
             const int64_t expected = kSourceFrames * 100 / speed;
             EXPECT_NEAR(static_cast<double>(lastSounding), static_cast<double>(expected), 8820.0);
 
-            // Pitch between the fade-in and the fade-out: within 1 %, the bound; with a
-            // coherent grid the measured error is far smaller (truncated contributions and the
-            // one frame a block may repeat where the position was rounded).
+            // Pitch between the fade-in and the fade-out within 1 % (17 cents; a semitone is 6 %). With a
+            // coherent grid the measured error is below 0.02 %: truncated contributions and the one frame a
+            // block may repeat where the mixer rounded its position.
             const std::vector<double> middle(left.begin() + 8820, left.begin() + (expected - 8820));
             EXPECT_NEAR(test::zeroCrossingFrequency(middle, 44100), 440.0, 4.4);
 
