@@ -162,7 +162,7 @@ int64_t PcmPlayer::fill(std::shared_ptr<DataBuffer> buffer, int64_t pos, int32_t
 
     // The track's end on the timeline, at the block's rate (rounded up).
     const int64_t end = ceilDiv((frames.offsetFrames + frames.frames) * outRate, trackRate);
-    if (pos >= end) return 0;
+    if (pos >= end || outFrames == 0) return 0;
     // Frames of this block before the track's end.
     const int64_t w = std::min(outFrames, ceilDiv((end - pos) * 100, speed));
     if (isMuted() || getVolume() < 1) return (w * speed) / 100;

@@ -107,6 +107,8 @@ TEST(PcmPlayer, NothingAfterTheEndOrWithoutTrack) {
     EXPECT_EQ(player->sourceId(), track->id);
     EXPECT_TRUE(player->hasSource());
 
+    EXPECT_EQ(player->fill(block(0), 0, 75), 0);  // an empty block holds nothing
+
     track.reset();
     buffer->samples.assign(buffer->samples.size(), 7);
     EXPECT_EQ(player->fill(buffer, 0, 100), 0);
