@@ -116,5 +116,11 @@ inline constexpr uint32_t kAudioMaxChannels = 8;
 // Sample rate of a track: 768 kHz is the highest rate audio interfaces offer; a higher or zero
 // rate is refused before the player divides by it.
 inline constexpr uint32_t kAudioMaxSampleRate = 768000;
+// ---- Audio playback ---------------------------------------------------------------------------
+// "pcmPlayback/bufferTime" of the user's configuration, in milliseconds: below 10 ms the refills
+// would have to outrun any sound device's own period; above 2 s a speed or position change
+// already takes 4 s to be heard (two buffers in flight). Values outside are taken to the bound.
+inline constexpr int32_t kMixerMinBufferTimeMs = 10;
+inline constexpr int32_t kMixerMaxBufferTimeMs = 2000;
 
 }  // namespace marqo::limits
