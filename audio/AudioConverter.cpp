@@ -1,0 +1,142 @@
+#include "audio/AudioConverter.h"
+
+#include "app/context/Application.h"
+#include "audio/SpawnProcess.h"
+#include "foundation/base/Log.h"
+#include "foundation/base/TextConversion.h"
+#include "platform/system/LocalAppDataPath.h"
+
+#include <system_error>
+
+namespace marqo {
+namespace {
+
+void replaceFirst(std::vector<std::wstring>& words, const std::wstring& placeholder, const std::wstring& value) {
+    for (auto& w : words) {
+        if (const auto at = w.find(placeholder); at != std::wstring::npos) {
+            w.replace(at, placeholder.size(), value);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::wstring> buildConverterArguments(const std::wstring& argsTemplate, const std::wstring& input,
+                                                  const std::wstring& output) {
+    std::vector<std::wstring> words;
+    std::wstring word;
+    bool inWord = false;
+    bool quoted = false;
+    for (wchar_t c : argsTemplate) {
+        if (c == L'"') {
+            quoted = !quoted;
+            inWord = true;  // "" is an empty argument
+        } else if (!quoted && (c == L' ' || c == L'\t' || c == L'\r' || c == L'\n')) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    // Placeholders are replaced after the split, so nothing inside a path is ever split or unquoted.
+    replaceFirst(words, L"${input}", input);
+    replaceFirst(words, L"${output}", output);
+    return words;
+}
+
+std::shared_ptr<AudioConverter> AudioConverter::instance() {
+    static const std::shared_ptr<AudioConverter> converter = std::make_shared<WinAudioConverter>();
+    return converter;
+}
+
+std::string AudioConverter::getProgressText() {
+    std::lock_guard lock(mutex);
+    return progressText;
+}
+
+void WinAudioConverter::appendProgress(const std::string& text) {
+    std::lock_guard lock(mutex);
+    progressText += text;
+}
+
+bool WinAudioConverter::convert(Application* app, const std::filesystem::path& input, Done done) {
+    AppContext& context = *app->context;
+    const std::string program = context.config.getString("ffmpeg/path", "");
+    if (program.empty()) return false;
+    const std::wstring argsTemplate = context.config.getWString("ffmpeg/args", L"");
+    const std::filesystem::path folder = nimbwin::getLocalAppDataPath("Strumvane");
+    if (folder.empty()) {
+        {
+            std::lock_guard lock(mutex);
+            progressText = "There is no per-user folder to write the converted file into.";
+        }
+        app->showFFmpegProgress(shared_from_this());
+        return false;
+    }
+    auto self = shared_from_this();
+    return start(context, program, argsTemplate, input, folder / "converted.mp3", std::move(done),
+                 [app, self] { app->showFFmpegProgress(self); });
+}
+
+bool WinAudioConverter::start(AppContext& context, const std::string& program, const std::wstring& argsTemplate,
+                              const std::filesystem::path& input, const std::filesystem::path& output, Done done,
+                              const std::function<void()>& showProgress) {
+    bool expected = false;
+    if (!running.compare_exchange_strong(expected, true)) {
+        // Both would write the same output file; the running one goes on undisturbed.
+        logWarning("An audio conversion is already running; the new one was refused.");
+        appendProgress("\nAnother conversion was asked for while this one runs; it was refused.\n");
+        showProgress();
+        return false;
+    }
+    try {
+        // A result left by an earlier conversion must never pass for this one's.
+        std::error_code ignored;
+        std::filesystem::remove(output, ignored);
+        if (std::filesystem::exists(output)) throw std::runtime_error("Cannot remove the old " + output.string());
+
+        const auto arguments =
+            buildConverterArguments(argsTemplate, wideFromUtf8(input.string()), wideFromUtf8(output.string()));
+        auto process = SpawnProcess::spawn(wideFromUtf8(program), arguments);
+        // ffmpeg never waits for an answer on its console: its input ends at once.
+        process->closeInput();
+        auto self = std::static_pointer_cast<WinAudioConverter>(shared_from_this());
+        {
+            std::lock_guard lock(mutex);
+            progressText.clear();
+        }
+        context.scheduler.post(
+            [self, process, done = std::move(done), output] {
+                for (std::string chunk = process->read(); !chunk.empty(); chunk = process->read())
+                    self->appendProgress(chunk);
+                const int status = process->wait();
+                std::error_code error;
+                const auto size = std::filesystem::file_size(output, error);
+                const bool ok = status == 0 && !error && size > 0;
+                if (!ok) {
+                    self->appendProgress(status != 0 ? "\nConversion failed: ffmpeg ended with status " +
+                                                           std::to_string(status) + ".\n"
+                                                     : "\nConversion failed: ffmpeg wrote no output file.\n");
+                }
+                self->running = false;
+                if (ok && done) done(output);
+            },
+            0);
+        showProgress();
+        return true;
+    } catch (const std::exception& e) {
+        running = false;
+        {
+            std::lock_guard lock(mutex);
+            progressText = e.what();
+        }
+        showProgress();
+        return false;
+    }
+}
+
+}  // namespace marqo

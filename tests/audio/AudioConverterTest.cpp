@@ -1,0 +1,247 @@
+#include "audio/AudioConverter.h"
+#include "audio/SpawnProcess.h"
+
+#include "app/context/AppContext.h"
+#include "app/context/Application.h"
+#include "audio/AudioLoader.h"
+#include "document/model/PcmTrack.h"
+#include "foundation/base/Log.h"
+#include "foundation/base/TextConversion.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <future>
+#include <thread>
+
+namespace marqo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFakeFfmpeg = SV_SOURCE_DIR "/tests/audio/fixtures/fake-ffmpeg.sh";
+
+TEST(AudioConverterArguments, SplitsTheTemplateOnceAndReplacesPlaceholdersInsideTheirWords) {
+    struct Case {
+        const char* name;
+        std::wstring argsTemplate;
+        std::vector<std::wstring> expected;
+    };
+    const std::wstring in = L"/music/my song \"live\" -y.wav";
+    const std::wstring out = L"/home/u/converted.mp3";
+    const std::vector<Case> cases = {
+        {"bare placeholders", L"-i ${input} -ar 44100 ${output}", {L"-i", in, L"-ar", L"44100", out}},
+        {"quoted placeholders", L"-y -i \"${input}\" \"${output}\"", {L"-y", L"-i", in, out}},
+        {"only the first input", L"-i ${input} ${input} ${output}", {L"-i", in, L"${input}", out}},
+        {"placeholder inside a word", L"-metadata title=\"x ${input}\" ${output}", {L"-metadata", L"title=x " + in, out}},
+        {"no placeholders", L"-version", {L"-version"}},
+        {"blanks collapse, empty quotes stay", L"  a   \"\"  b ", {L"a", L"", L"b"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(buildConverterArguments(c.argsTemplate, in, out), c.expected) << c.name;
+}
+
+// Runs conversions against the fake ffmpeg with a real scheduler.
+class AudioConverterThread : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base_ = fs::temp_directory_path() / ("sv_converter_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base_);
+        fs::create_directories(base_ / "user");
+        input_ = base_ / "my track -y.wav";
+        std::ofstream(input_) << "wav";
+        output_ = base_ / "user" / "converted.mp3";
+        setLogSink([](std::string_view) {});
+        context_ = std::make_shared<AppContext>(
+            std::make_shared<brisel::AssetManager>(wideFromUtf8(SV_SOURCE_DIR "/assets")), base_ / "user/config.json");
+    }
+    void TearDown() override {
+        context_.reset();
+        setLogSink({});
+        fs::remove_all(base_);
+    }
+
+    struct Result {
+        bool started;
+        bool doneCalled;
+        fs::path donePath;
+        std::string progress;
+        int shown;
+    };
+
+    Result run(const std::wstring& argsTemplate, const std::string& program = kFakeFfmpeg) {
+        auto converter = std::make_shared<WinAudioConverter>();
+        auto donePromise = std::make_shared<std::promise<fs::path>>();
+        auto doneFuture = donePromise->get_future();
+        int shown = 0;
+        const bool started = converter->start(
+            *context_, program, argsTemplate, input_, output_,
+            [donePromise](const fs::path& p) { donePromise->set_value(p); }, [&] { ++shown; });
+        Result r{started, false, {}, {}, shown};
+        if (started) {
+            // The reader task ends by clearing the running flag; done (if any) comes before that.
+            for (int i = 0; i < 1000 && converter->isRunning(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_FALSE(converter->isRunning());
+            if (doneFuture.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready) {
+                r.doneCalled = true;
+                r.donePath = doneFuture.get();
+            }
+        }
+        r.progress = converter->getProgressText();
+        return r;
+    }
+
+    fs::path base_, input_, output_;
+    std::shared_ptr<AppContext> context_;
+};
+
+TEST_F(AudioConverterThread, PathsWithBlanksQuotesAndDashesArriveAsSingleArguments) {
+    const Result r = run(L"ok -i \"${input}\" ${output}");
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.shown, 1);
+    EXPECT_TRUE(r.doneCalled);
+    EXPECT_EQ(r.donePath, output_);
+    EXPECT_EQ(r.progress, "[ok]\n[-i]\n[" + input_.string() + "]\n[" + output_.string() + "]\n");
+}
+
+TEST_F(AudioConverterThread, LargeOutputArrivesWholeAndInOrder) {
+    const Result r = run(L"big ${output}");
+    ASSERT_TRUE(r.doneCalled);
+    std::string digits;
+    for (int i = 0; i < 1000; ++i) digits += "0123456789";
+    EXPECT_EQ(r.progress, "[big]\n[" + output_.string() + "]\n" + digits);
+}
+
+TEST_F(AudioConverterThread, FfmpegNeverWaitsOnItsInput) {
+    const Result r = run(L"stdin ${output}");
+    EXPECT_TRUE(r.doneCalled);
+}
+
+TEST_F(AudioConverterThread, FailureIsReportedAndLeavesNoStaleResult) {
+    struct Case {
+        const char* name;
+        std::wstring argsTemplate;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"exit status 1", L"fail ${output}", "Conversion failed: ffmpeg ended with status 1."},
+        {"no output written", L"empty ${output}", "Conversion failed: ffmpeg wrote no output file."},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(output_) << "stale result of an earlier conversion";
+        const Result r = run(c.argsTemplate);
+        EXPECT_TRUE(r.started) << c.name;
+        EXPECT_FALSE(r.doneCalled) << c.name;
+        EXPECT_NE(r.progress.find(c.says), std::string::npos) << c.name << ": " << r.progress;
+        EXPECT_FALSE(fs::exists(output_)) << c.name;
+    }
+}
+
+TEST_F(AudioConverterThread, MissingProgramSaysCommandFailed) {
+    const Result r = run(L"-i ${input} ${output}", "/nonexistent/ffmpeg");
+    EXPECT_FALSE(r.started);
+    EXPECT_EQ(r.shown, 1);
+    EXPECT_EQ(r.progress.rfind("Command failed:\r\n", 0), 0u) << r.progress;
+}
+
+TEST_F(AudioConverterThread, SecondConversionWhileOneRunsIsRefused) {
+    auto converter = std::make_shared<WinAudioConverter>();
+    // "stdin" with an input that never ends would hang; a slow child is made with sleep instead.
+    const bool first = converter->start(*context_, "sh", L"-c \"sleep 0.3; printf mp3 > \\\"$0\\\"\" ${output}",
+                                        input_, output_, nullptr, [] {});
+    ASSERT_TRUE(first);
+    int shown = 0;
+    EXPECT_FALSE(converter->start(*context_, kFakeFfmpeg, L"ok ${output}", input_, output_, nullptr, [&] { ++shown; }));
+    EXPECT_EQ(shown, 1);
+    for (int i = 0; i < 1000 && converter->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(converter->getProgressText().find("refused"), std::string::npos);
+}
+
+// The application side of a conversion: counts the progress dialogs it was asked to show.
+class TestApplication final : public Application {
+public:
+    using Application::Application;
+    void showFFmpegProgress(const std::shared_ptr<AudioConverter>&) override { ++shown; }
+    int shown = 0;
+};
+
+TEST_F(AudioConverterThread, WithoutAConfiguredProgramNothingStarts) {
+    TestApplication app(std::make_shared<brisel::AssetManager>(wideFromUtf8(SV_SOURCE_DIR "/assets")),
+                        base_ / "user/config.json");
+    app.context->config.setString("ffmpeg/path", "");
+    bool doneCalled = false;
+    auto converter = std::make_shared<WinAudioConverter>();
+    EXPECT_FALSE(converter->convert(&app, input_, [&](const fs::path&) { doneCalled = true; }));
+    EXPECT_EQ(app.shown, 0);
+    EXPECT_FALSE(doneCalled);
+}
+
+// Writes one second of a 440 Hz tone as a 16-bit stereo WAV at 22,050 Hz.
+void writeToneWav(const fs::path& path) {
+    const uint32_t rate = 22050, frames = rate;
+    std::vector<int16_t> samples;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const auto v = static_cast<int16_t>(8000 * std::sin(2 * 3.14159265358979 * 440 * i / rate));
+        samples.push_back(v);
+        samples.push_back(v);
+    }
+    const auto put = [](std::ofstream& f, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) f.put(static_cast<char>(v >> (8 * i)));
+    };
+    std::ofstream f(path, std::ios::binary);
+    const uint32_t dataBytes = frames * 4;
+    f << "RIFF";
+    put(f, 36 + dataBytes, 4);
+    f << "WAVEfmt ";
+    put(f, 16, 4), put(f, 1, 2), put(f, 2, 2), put(f, rate, 4), put(f, rate * 4, 4), put(f, 4, 2), put(f, 16, 2);
+    f << "data";
+    put(f, dataBytes, 4);
+    f.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
+}
+
+TEST_F(AudioConverterThread, RealFfmpegMakesAnMp3TheLoaderReads) {
+    if (!fs::exists("/usr/bin/ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
+    writeToneWav(input_);
+    // The shipped default arguments, as the settings hold them.
+    const std::wstring args = context_->config.getWString("ffmpeg/args", L"");
+    ASSERT_FALSE(args.empty());
+    const Result r = run(args, "/usr/bin/ffmpeg");
+    ASSERT_TRUE(r.doneCalled) << r.progress;
+    const auto track = AudioLoader::loadFromFile(r.donePath);
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->sampleRate, 44100u);
+    EXPECT_EQ(track->channels, 2u);
+    // One second of audio, give or take the encoder's padding.
+    EXPECT_NEAR(static_cast<double>(track->getFrameCount()), 44100.0, 4410.0);
+}
+
+TEST(SpawnProcess, ReadsInChunksOfAtMost4096Bytes) {
+    setLogSink([](std::string_view) {});
+    auto process = SpawnProcess::spawn(wideFromUtf8(kFakeFfmpeg), {L"big", L"/dev/null"});
+    process->closeInput();
+    std::string all;
+    for (std::string chunk = process->read(); !chunk.empty(); chunk = process->read()) {
+        EXPECT_LE(chunk.size(), 4096u);
+        all += chunk;
+    }
+    EXPECT_EQ(process->wait(), 0);
+    EXPECT_EQ(all.size(), std::string("[big]\n[/dev/null]\n").size() + 10000);
+    setLogSink({});
+}
+
+TEST(SpawnProcess, LogsTheCommandLineForDisplay) {
+    std::vector<std::string> lines;
+    setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    auto process = SpawnProcess::spawn(L"true", {L"a b", L"c"});
+    process->wait();
+    setLogSink({});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Strumvane I: true \"a b\" c");
+}
+
+}  // namespace
+}  // namespace marqo
