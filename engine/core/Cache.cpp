@@ -4,6 +4,7 @@
 #include "engine/core/Shader.h"
 #include "engine/resources/Atlas.h"
 #include "engine/resources/Mesh.h"
+#include "engine/scene/Node.h"
 
 namespace brisel {
 namespace {
@@ -138,7 +139,19 @@ void Cache::dispose(Dropped&& dropped) {
 }
 
 void Cache::releaseGlResources() {
-    std::lock_guard lock(mutex_);
+    std::vector<std::shared_ptr<Node>> liveRoots;
+    {
+        std::lock_guard lock(mutex_);
+        releaseResourcesLocked();
+        for (const auto& root : roots_)
+            if (auto node = root.lock()) liveRoots.push_back(std::move(node));
+    }
+    // The scene trees last, outside the lock: a tree whose last other owner lets go meanwhile is
+    // destroyed here, and nodes never reach the cache's maps.
+    for (const auto& root : liveRoots) root->releaseGlResources();
+}
+
+void Cache::releaseResourcesLocked() {
     glThread_ = std::this_thread::get_id();
     // In this order: atlases, meshes, shaders, then the scene trees of the live roots (materials
     // own no GL objects). Resources queued for release belonged to the lost context too, so they

@@ -112,6 +112,9 @@ class Cache {
 
     // Counts an insertion and sweeps when its turn has come. Needs `mutex_`.
     void countInsertionLocked(Dropped& dropped);
+    // Makes the calling thread the GL thread and resets the GL names of the cached and queued
+    // resources. Needs `mutex_`.
+    void releaseResourcesLocked();
     // Destroys here or queues for the GL thread (see the thread contract). Without `mutex_`.
     void dispose(Dropped&& dropped);
 

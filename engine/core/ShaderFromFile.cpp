@@ -48,6 +48,8 @@ ShaderFromFile::~ShaderFromFile() = default;
 
 void ShaderFromFile::setupRender(const std::shared_ptr<RenderingState>& state, const Matrix4f& world) {
     if (program_ == 0) prepareShader();
+    // A program that did not build has logged why once; using it would only add a GL error.
+    if (failed_) return;
     Matrix4f rotations = world;
     rotations.clearTranslation();
 

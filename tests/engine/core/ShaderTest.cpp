@@ -196,6 +196,8 @@ TEST_F(ShaderFromFileTest, ABrokenShaderLogsItsStagesOnceAndIsMarkedFailed) {
     for (const std::string& line : log.lines) {
         EXPECT_EQ(line.rfind("Brisel E: ", 0), 0u) << line;
         namesTheError = namesTheError || line.find("undefinedThing") != std::string::npos;
+        // Quiet otherwise: the failed program is not made current.
+        EXPECT_EQ(line.find("glGetError"), std::string::npos) << line;
     }
     EXPECT_TRUE(namesTheError);
 
