@@ -48,7 +48,8 @@ Scene& scene() {
         s.context = marqo::HeadlessGlContext::create(kWidth, kHeight, whyNot);
         if (!s.context) return s;
         Cache::instance()->releaseGlResources();
-        auto assets = std::make_shared<AssetManager>(marqo::wideFromUtf8(std::string(SV_SOURCE_DIR) + "/assets"));
+        auto assets =
+            std::make_shared<AssetManager>(marqo::wideFromUtf8(std::string(SV_SOURCE_DIR) + "/assets"));
         auto material = [&](const char* name) { return Material::get(assets, "materials.mdb", name, 0); };
         auto flat = material("kit.flat");
         auto lit = material("kit.lit");
@@ -79,8 +80,9 @@ Scene& scene() {
             auto node = Node::createChild(s.root, 0);
             node->setMaterial(flat, false);
             node->setMesh(quad);
-            node->setUniform(Uniform("color", Vector4f::fromPackedRgb(0x3050F0u * static_cast<uint32_t>(i % 4 + 1), 1)),
-                             false);
+            node->setUniform(
+                Uniform("color", Vector4f::fromPackedRgb(0x3050F0u * static_cast<uint32_t>(i % 4 + 1), 1)),
+                false);
             place(node, 16);
         }
         for (int i = 0; i < 1000; ++i) {
@@ -96,7 +98,8 @@ Scene& scene() {
             node->setTexture(0, atlases[static_cast<size_t>(i % 3)]);
             node->setMesh(quad);
             for (const char* name : {"texUmin0", "texVmin0"}) node->setUniform(Uniform(name, 0.0f), false);
-            for (const char* name : {"texUrange0", "texVrange0"}) node->setUniform(Uniform(name, 1.0f), false);
+            for (const char* name : {"texUrange0", "texVrange0"})
+                node->setUniform(Uniform(name, 1.0f), false);
             node->setUniform(Uniform("tex0", 0), false);
             place(node, 18);
         }

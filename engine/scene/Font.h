@@ -56,8 +56,8 @@ class Font {
     std::shared_ptr<Material> material;
 
   private:
-    TextSize build(const std::shared_ptr<Node>& parent, const std::wstring& text, int32_t hAlign, int32_t vAlign,
-                   float height, bool planeXZ);
+    TextSize build(const std::shared_ptr<Node>& parent, const std::wstring& text, int32_t hAlign,
+                   int32_t vAlign, float height, bool planeXZ);
 };
 
 }  // namespace brisel

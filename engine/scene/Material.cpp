@@ -55,7 +55,8 @@ float readFloat(const std::string& word) {
 
 class Loader {
   public:
-    Loader(Material& material, const std::shared_ptr<AssetManager>& assets) : material_(material), assets_(assets) {}
+    Loader(Material& material, const std::shared_ptr<AssetManager>& assets)
+        : material_(material), assets_(assets) {}
 
     // Applies one line; false when it is bad.
     bool apply(std::string_view line) {
@@ -164,8 +165,8 @@ class Loader {
 std::shared_ptr<Material> Material::get(const std::shared_ptr<AssetManager>& assets,
                                         const std::filesystem::path& file, const std::string& name,
                                         std::uint64_t contextId) {
-    const std::string key = std::to_string(contextId) + "|" + std::to_string(assets->id()) + "|f:" +
-                            file.string() + "|m:" + name;
+    const std::string key =
+        std::to_string(contextId) + "|" + std::to_string(assets->id()) + "|f:" + file.string() + "|m:" + name;
     const std::shared_ptr<Cache>& cache = Cache::instance();
     if (auto cached = cache->getMaterial(key)) return cached;
     auto material = std::make_shared<Material>(contextId);
@@ -211,7 +212,8 @@ void Material::loadText(const std::shared_ptr<AssetManager>& assets, std::string
         if (!section.empty() && section != sectionName) continue;
         if (!loader.apply(line)) {
             std::ostringstream message;
-            message << " E: Error loading material: " << std::quoted(file.string()) << " line: " << lineNumber;
+            message << " E: Error loading material: " << std::quoted(file.string())
+                    << " line: " << lineNumber;
             logEngineLine(message.str());
         }
     }

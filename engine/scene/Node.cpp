@@ -45,7 +45,9 @@ Node::Node(int32_t flags_) : flags(flags_) {
     localMatrix.bind([this]() -> const Matrix4f& { return localMatrix_; },
                      [this](const Matrix4f& value) -> const Matrix4f& { return setLocalMatrix(value); });
     mesh.bind([this]() -> const std::shared_ptr<Mesh>& { return mesh_; },
-              [this](const std::shared_ptr<Mesh>& value) -> const std::shared_ptr<Mesh>& { return setMesh(value); });
+              [this](const std::shared_ptr<Mesh>& value) -> const std::shared_ptr<Mesh>& {
+                  return setMesh(value);
+              });
     shader.bind([this]() -> const std::shared_ptr<Shader>& { return getShader(); },
                 [this](const std::shared_ptr<Shader>& value) -> const std::shared_ptr<Shader>& {
                     return setShader(value);
@@ -245,7 +247,8 @@ void Node::logUnusableShader() const {
     std::atomic<bool>& reported =
         material_ ? material_->reportedUnusableShader : reportedUnusableShaderWithoutMaterial;
     if (reported.exchange(true)) return;
-    const std::string subject = material_ ? "material " + material_->name : std::string("a node without material");
+    const std::string subject =
+        material_ ? "material " + material_->name : std::string("a node without material");
     logEngineLine(" E: Node::draw - no usable shader, skipping the nodes of " + subject);
 }
 

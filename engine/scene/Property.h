@@ -19,7 +19,8 @@ class Property {
     using Setter = std::function<const T&(const T&)>;
 
     Property() = default;
-    explicit Property(Getter getter, Setter setter = {}) : getter_(std::move(getter)), setter_(std::move(setter)) {}
+    explicit Property(Getter getter, Setter setter = {})
+        : getter_(std::move(getter)), setter_(std::move(setter)) {}
     Property(const Property&) = delete;
     Property& operator=(const Property&) = delete;
 

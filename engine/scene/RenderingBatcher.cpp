@@ -110,7 +110,8 @@ void RenderingBatcher::render(const std::shared_ptr<RenderingState>& state) {
     drainGlErrors(" E: RenderingBatcher::render");
 }
 
-void RenderingBatcher::drawItem(const std::shared_ptr<RenderingState>& state, const std::shared_ptr<Node>& node) {
+void RenderingBatcher::drawItem(const std::shared_ptr<RenderingState>& state,
+                                const std::shared_ptr<Node>& node) {
     if (node->textureCount() >= 1) {
         std::shared_ptr<Atlas> atlas = node->getTextureAtlas(0);
         if (atlas && (!state->boundAtlas || state->boundAtlas->id != atlas->id)) {

@@ -36,8 +36,8 @@ std::vector<uint32_t> defaultCodePoints() {
     std::vector<uint32_t> list;
     for (uint32_t c = 32; c <= 126; ++c) list.push_back(c);
     for (uint32_t c = 160; c <= 255; ++c) list.push_back(c);
-    for (uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x266Du, 0x266Eu,
-                       0x266Fu, 0x25B6u, 0x25A0u})
+    for (uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x266Du,
+                       0x266Eu, 0x266Fu, 0x25B6u, 0x25A0u})
         list.push_back(c);
     return list;
 }
@@ -54,7 +54,8 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int row = 0; row < height; ++row)
         png_write_row(png, rgba.data() + static_cast<size_t>(row) * static_cast<size_t>(width) * 4);
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
         const std::string range = argv[i];
         const size_t dash = range.find('-');
         const uint32_t first = static_cast<uint32_t>(std::stoul(range.substr(0, dash)));
-        const uint32_t last = dash == std::string::npos ? first : static_cast<uint32_t>(std::stoul(range.substr(dash + 1)));
+        const uint32_t last =
+            dash == std::string::npos ? first : static_cast<uint32_t>(std::stoul(range.substr(dash + 1)));
         for (uint32_t c = first; c <= last; ++c) codePoints.push_back(c);
     }
     if (codePoints.empty()) codePoints = defaultCodePoints();
@@ -97,7 +99,8 @@ int main(int argc, char** argv) {
     for (uint32_t c : codePoints) {
         const FT_UInt index = FT_Get_Char_Index(face, c);
         if (index == 0 && c != 32) continue;  // the font lacks it: the program shows a gap
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) ||
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
             continue;
         const FT_GlyphSlot slot = face->glyph;
         Cell cell;
@@ -112,7 +115,8 @@ int main(int argc, char** argv) {
                 const int x = slot->bitmap_left + static_cast<int>(col);
                 if (x < 0 || x >= cell.width) continue;  // overhang is clipped to the cell
                 const uint8_t value = bitmap.buffer[static_cast<long>(row) * bitmap.pitch + col];
-                uint8_t& target = cell.alpha[static_cast<size_t>(y) * static_cast<size_t>(cell.width) + static_cast<size_t>(x)];
+                uint8_t& target = cell.alpha[static_cast<size_t>(y) * static_cast<size_t>(cell.width) +
+                                             static_cast<size_t>(x)];
                 target = std::max(target, value);
             }
         }
@@ -138,12 +142,16 @@ int main(int argc, char** argv) {
     for (const Cell& cell : cells) {
         for (int row = 0; row < lineHeight; ++row) {
             for (int col = 0; col < cell.width; ++col) {
-                uint8_t* pixel = &rgba[(static_cast<size_t>(cell.y + row) * kAtlasWidth + static_cast<size_t>(cell.x + col)) * 4];
+                uint8_t* pixel = &rgba[(static_cast<size_t>(cell.y + row) * kAtlasWidth +
+                                        static_cast<size_t>(cell.x + col)) *
+                                       4];
                 pixel[0] = pixel[1] = pixel[2] = 255;
-                pixel[3] = cell.alpha[static_cast<size_t>(row) * static_cast<size_t>(cell.width) + static_cast<size_t>(col)];
+                pixel[3] = cell.alpha[static_cast<size_t>(row) * static_cast<size_t>(cell.width) +
+                                      static_cast<size_t>(col)];
             }
         }
-        meta << cell.codePoint << ' ' << cell.x << ' ' << cell.y << ' ' << cell.width << ' ' << lineHeight << '\n';
+        meta << cell.codePoint << ' ' << cell.x << ' ' << cell.y << ' ' << cell.width << ' ' << lineHeight
+             << '\n';
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
@@ -151,6 +159,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fontatlas: cannot write %s\n", base.c_str());
         return 1;
     }
-    std::printf("%zu glyphs, %d x %d pixels, line height %d\n", cells.size(), kAtlasWidth, height, lineHeight);
+    std::printf("%zu glyphs, %d x %d pixels, line height %d\n", cells.size(), kAtlasWidth, height,
+                lineHeight);
     return 0;
 }

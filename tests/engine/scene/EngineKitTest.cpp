@@ -52,15 +52,32 @@ std::vector<std::string> sectionNames() {
 
 // The materials the screens ask for by name.
 const char* const kNamedMaterials[] = {
-    "marqo2d.background.color",      "marqo25d.background.color",     "marqo3d.background.color",
-    "overview.background.color",     "libraryview.background.color",  "inprogressview.background.color",
-    "hud.playbackspeed.font",        "hud.trackname.font",            "debughud.font",
-    "ruler.font",                    "marqo3d.chord.frets.font",      "marqo3d.chord.chordname.font",
-    "marqo3d.fretboard.frets.font",  "marqo2d.note.frets.font",       "marqo2d.note.frets.muted.font",
-    "marqo2d.note.ph.font",          "marqo2d.chord.chordname.font",  "marqo2d.lyric.font",
-    "marqo2d.track.tuning.font",     "marqo2d.track.name.font",       "marqo2d.measure.sectionname.font",
-    "marqo2d.measure.palmmute.font", "marqo25d.note.frets.font",      "overview.note.frets.font",
-    "kit.flat",                      "kit.lit",
+    "marqo2d.background.color",
+    "marqo25d.background.color",
+    "marqo3d.background.color",
+    "overview.background.color",
+    "libraryview.background.color",
+    "inprogressview.background.color",
+    "hud.playbackspeed.font",
+    "hud.trackname.font",
+    "debughud.font",
+    "ruler.font",
+    "marqo3d.chord.frets.font",
+    "marqo3d.chord.chordname.font",
+    "marqo3d.fretboard.frets.font",
+    "marqo2d.note.frets.font",
+    "marqo2d.note.frets.muted.font",
+    "marqo2d.note.ph.font",
+    "marqo2d.chord.chordname.font",
+    "marqo2d.lyric.font",
+    "marqo2d.track.tuning.font",
+    "marqo2d.track.name.font",
+    "marqo2d.measure.sectionname.font",
+    "marqo2d.measure.palmmute.font",
+    "marqo25d.note.frets.font",
+    "overview.note.frets.font",
+    "kit.flat",
+    "kit.lit",
 };
 
 // Uniforms the engine sets itself on every draw.
@@ -134,8 +151,8 @@ TEST_F(EngineKitGlTest, EveryMaterialBuildsItsShaderAndSetsEveryUniformItReads) 
             char uniformName[128] = {};
             GLint size = 0;
             GLenum type = 0;
-            glGetActiveUniform(shader->program(), static_cast<GLuint>(i), sizeof(uniformName), nullptr, &size, &type,
-                               uniformName);
+            glGetActiveUniform(shader->program(), static_cast<GLuint>(i), sizeof(uniformName), nullptr, &size,
+                               &type, uniformName);
             EXPECT_TRUE(kEngineFed.count(uniformName) || set.count(uniformName))
                 << name << " leaves " << uniformName << " unset";
         }

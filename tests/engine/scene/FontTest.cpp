@@ -54,14 +54,10 @@ TEST_F(FontTest, MeasuresLinesWithEachGlyphsAspectRatio) {
         float max;
     };
     const Case cases[] = {
-        {L"AA", {40}, 40},
-        {L"AB", {60}, 60},
-        {L"A\nAA", {20, 40}, 40},
-        {L"AA\n", {40}, 40},     // a trailing line feed adds no line
-        {L"\nA", {0, 20}, 20},
-        {L"", {}, 0},
-        {L"A?", {30}, 30},       // no sprite: a quarter of the height
-        {L"A\x1F3B8", {30}, 30}, // one lookup per code point
+        {L"AA", {40}, 40},       {L"AB", {60}, 60}, {L"A\nAA", {20, 40}, 40},
+        {L"AA\n", {40}, 40},                                            // a trailing line feed adds no line
+        {L"\nA", {0, 20}, 20},   {L"", {}, 0},      {L"A?", {30}, 30},  // no sprite: a quarter of the height
+        {L"A\x1F3B8", {30}, 30},                                        // one lookup per code point
     };
     for (const Case& c : cases) {
         const LineWidths lines = font.measureLines(c.text, 40);

@@ -123,7 +123,7 @@ TEST_F(MaterialFileTest, DefinesSubstituteValueWordsOnly) {
         "@m\n"
         "uniform five int %n\n"
         "uniform none int %missing\n"
-        "uniform %n float 1\n"        // the name is read as it stands
+        "uniform %n float 1\n"  // the name is read as it stands
         "uniform p%n int 3\n"
         "define n 6\n"
         "uniform six float %n\n"
@@ -167,7 +167,7 @@ TEST_F(MaterialFileTest, TextureSlots) {
         {"texture 0 atlas atl g1\ntexture 1 atlas atl g2\ntexture 0 single atl\n", 1, {true}, 0},
         {"texture 0 atlas atl nosuchsprite\n", 1, {false}, 1},
         {"texture -1 atlas atl g1\n", 0, {}, 1},
-        {"texture 2 atlas atl g1\n", 0, {}, 1},   // past the end: nothing stored outside the list
+        {"texture 2 atlas atl g1\n", 0, {}, 1},  // past the end: nothing stored outside the list
         {"texture 0 other atl g1\n", 0, {}, 1},
     };
     for (const Case& c : cases) {
@@ -188,7 +188,7 @@ TEST_F(MaterialFileTest, BadLinesAreCountedFromOneOverEveryLine) {
         "# comment\n"
         "\n"
         "@other\n"
-        "nonsense here\n"     // another section: not even read
+        "nonsense here\n"  // another section: not even read
         "@m\n"
         "   # indented comment\n"
         "   \t\n"
@@ -199,7 +199,7 @@ TEST_F(MaterialFileTest, BadLinesAreCountedFromOneOverEveryLine) {
         "define onlyname\n"   // line 12
         "@\n"                 // keeps the section
         "uniform kept float 1\n"
-        " @m\n",              // not a section line: an unknown keyword
+        " @m\n",  // not a section line: an unknown keyword
         "m");
     const std::vector<std::string> expected = {
         "Brisel E: Error loading material: \"m.mdb\" line: 8",

@@ -47,9 +47,9 @@ TEST(RenderingBatcherTest, TransparentOrderPerSortMode) {
         List expected;
     };
     const Case cases[] = {
-        {0, {a, b, c}},  {7, {a, b, c}},  {1, {c, b, a}}, {8, {c, b, a}},  {2, {b, c, a}},
-        {9, {b, c, a}},  {3, {a, c, b}},  {10, {a, c, b}}, {4, {c, a, b}}, {11, {c, a, b}},
-        {5, {b, a, c}},  {12, {b, a, c}}, {6, {a, c, b}},  {42, {a, c, b}}, {-1, {a, c, b}},
+        {0, {a, b, c}}, {7, {a, b, c}},  {1, {c, b, a}},  {8, {c, b, a}},  {2, {b, c, a}},
+        {9, {b, c, a}}, {3, {a, c, b}},  {10, {a, c, b}}, {4, {c, a, b}},  {11, {c, a, b}},
+        {5, {b, a, c}}, {12, {b, a, c}}, {6, {a, c, b}},  {42, {a, c, b}}, {-1, {a, c, b}},
     };
     auto state = std::make_shared<RenderingState>();  // view = identity: view-space height is y
     for (const Case& testCase : cases) {
@@ -76,14 +76,16 @@ TEST(RenderingBatcherTest, ViewSpaceModeUsesTheViewMatrixAndLayersComeFirst) {
     RenderingBatcher batcher;
     root->collect(batcher);
     batcher.prepare(state);
-    EXPECT_EQ(transparentOrder(batcher), (std::vector<std::shared_ptr<Node>>{high, low, earlierLayer, laterLayer}));
+    EXPECT_EQ(transparentOrder(batcher),
+              (std::vector<std::shared_ptr<Node>>{high, low, earlierLayer, laterLayer}));
     EXPECT_FLOAT_EQ(batcher.transparent[0].key, -1);
 }
 
 TEST(RenderingBatcherTest, NaNPositionsKeepTheSortSound) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     auto root = Node::createChild(nullptr, 0);
-    for (int i = 0; i < 200; ++i) transparentAt(root, 0, i % 3 == 0 ? nan : static_cast<float>(i % 17), 0, i % 2);
+    for (int i = 0; i < 200; ++i)
+        transparentAt(root, 0, i % 3 == 0 ? nan : static_cast<float>(i % 17), 0, i % 2);
     auto state = std::make_shared<RenderingState>();
     for (int32_t mode : {3, 6}) {
         state->sortMode = mode;
@@ -104,7 +106,7 @@ TEST(RenderingBatcherTest, NaNPositionsKeepTheSortSound) {
 TEST(RenderingBatcherTest, OpaqueOrderByTextureCountAtlasAndShader) {
     auto root = Node::createChild(nullptr, 0);
     auto quad = MeshBuilder().unitXY(0);
-    auto first = Texture::createFromPixels(1, 1, Atlas::kRgba, nullptr);   // lower atlas id
+    auto first = Texture::createFromPixels(1, 1, Atlas::kRgba, nullptr);  // lower atlas id
     auto second = Texture::createFromPixels(1, 1, Atlas::kRgba, nullptr);
     auto shaderA = std::make_shared<ShaderFromFile>("a");  // lower id
     auto shaderB = std::make_shared<ShaderFromFile>("b");

@@ -135,9 +135,11 @@ TEST_F(SceneFrameGlTest, OpaqueTransparentAndTextLandWhereComputed) {
     for (int y = 36; y < kHeight; ++y)
         for (int x = 35; x < kWidth; ++x) {
             const Vector4f c = at(pixels, x, y);
-            const bool differs = std::fabs(c.x - background.x) > 0.02f || std::fabs(c.z - background.z) > 0.02f;
+            const bool differs =
+                std::fabs(c.x - background.x) > 0.02f || std::fabs(c.z - background.z) > 0.02f;
             if (!differs) continue;
-            const bool inside = x >= kTextX && x < std::ceil(cellRight) && y >= kTextY && y < kTextY + kTextHeight;
+            const bool inside =
+                x >= kTextX && x < std::ceil(cellRight) && y >= kTextY && y < kTextY + kTextHeight;
             EXPECT_TRUE(inside) << "ink at " << x << "," << y;
             ink += inside;
         }
