@@ -8,21 +8,28 @@
 namespace marqo {
 namespace {
 
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-void putTag(std::vector<uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
-}
-
 constexpr uint64_t kHeaderBytes = 44;
+
+// Writes little-endian values into a buffer sized in advance.
+class ByteWriter {
+  public:
+    explicit ByteWriter(std::vector<uint8_t>& out) : out_(out) {}
+    void put16(uint32_t v) {
+        out_[pos_++] = uint8_t(v);
+        out_[pos_++] = uint8_t(v >> 8);
+    }
+    void put32(uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    }
+    void putTag(const char* tag) {
+        for (int i = 0; i < 4; ++i) out_[pos_++] = uint8_t(tag[i]);
+    }
+
+  private:
+    std::vector<uint8_t>& out_;
+    size_t pos_ = 0;
+};
 
 }  // namespace
 
@@ -34,22 +41,22 @@ std::vector<uint8_t> encodeWav16(const PcmTrack& track) {
     }
     const uint32_t channels = uint32_t(track.channels);
     const uint32_t blockAlign = channels * 2;
-    std::vector<uint8_t> out;
-    out.reserve(size_t(kHeaderBytes + dataBytes));
-    putTag(out, "RIFF");
-    put32(out, uint32_t(kHeaderBytes - 8 + dataBytes));
-    putTag(out, "WAVE");
-    putTag(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1);  // PCM
-    put16(out, channels);
-    put32(out, track.sampleRate);
-    put32(out, uint32_t(uint64_t(track.sampleRate) * blockAlign));
-    put16(out, blockAlign);
-    put16(out, 16);
-    putTag(out, "data");
-    put32(out, uint32_t(dataBytes));
-    for (int16_t s : track.samples) put16(out, uint16_t(s));
+    std::vector<uint8_t> out(size_t(kHeaderBytes + dataBytes));
+    ByteWriter w(out);
+    w.putTag("RIFF");
+    w.put32(uint32_t(kHeaderBytes - 8 + dataBytes));
+    w.putTag("WAVE");
+    w.putTag("fmt ");
+    w.put32(16);
+    w.put16(1);  // PCM
+    w.put16(channels);
+    w.put32(track.sampleRate);
+    w.put32(uint32_t(uint64_t(track.sampleRate) * blockAlign));
+    w.put16(blockAlign);
+    w.put16(16);
+    w.putTag("data");
+    w.put32(uint32_t(dataBytes));
+    for (int16_t s : track.samples) w.put16(uint16_t(s));
     return out;
 }
 
