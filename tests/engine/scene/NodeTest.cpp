@@ -4,6 +4,7 @@
 
 #include "engine/core/Cache.h"
 #include "engine/resources/Atlas.h"
+#include "engine/resources/Mesh.h"
 #include "engine/resources/MeshBuilder.h"
 #include "engine/resources/Texture.h"
 #include "engine/scene/Material.h"
@@ -48,6 +49,21 @@ TEST(NodeTest, RootsAreKnownToTheCache) {
     EXPECT_EQ(Cache::instance()->counts().roots, before + 1);
     EXPECT_EQ(root->flags, 0);
     EXPECT_EQ(root->getLayer(), INT_MAX);
+}
+
+TEST(NodeTest, ANewContextResetsTheMeshesOfLiveTrees) {
+    auto root = Node::createRoot();
+    auto child = Node::createChild(root, 0);
+    // A mesh of its own, not in the cache: only the tree reaches it.
+    auto mesh =
+        std::make_shared<Mesh>("own", std::vector<Vector3f>{{0, 0, 0}}, std::vector<Vector3f>{{0, 0, 1}},
+                               std::vector<TexCoord>{{0, 0}}, std::vector<uint32_t>{});
+    child->setMesh(mesh);
+    mesh->vertexBuffer = 7;  // names of a context that is gone
+    mesh->indexBuffer = 8;
+    Cache::instance()->releaseGlResources();
+    EXPECT_EQ(mesh->vertexBuffer, 0u);
+    EXPECT_EQ(mesh->indexBuffer, 0u);
 }
 
 TEST(NodeTest, WorldMatricesFollowAncestorMoves) {

@@ -212,5 +212,26 @@ TEST_F(RenderingBatcherGlTest, NodesWithoutAUsableShaderAreSkippedWithOneLinePer
     EXPECT_EQ(pixelAt(44, 4), (std::array<unsigned char, 4>{255, 0, 0, 255}));  // the good one still draws
 }
 
+TEST_F(RenderingBatcherGlTest, TheShadowPassRunsBeforeTheMainPass) {
+    CapturedLog log;
+    auto caster = quad("flat", 0, 0);
+    caster->flags |= Node::kCastsShadow;
+    auto glass = quad("flat", 20, 0);
+    glass->flags |= Node::kCastsShadow;
+    glass->setTransparent(true);
+    state->shadowsEnabled = true;
+    frame();
+    for (const auto& line : log.lines) ADD_FAILURE() << line;
+    EXPECT_NE(state->shadowFramebuffer, 0u);
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);  // the main pass drew into the window's framebuffer
+    EXPECT_EQ(pixelAt(4, 4), (std::array<unsigned char, 4>{255, 0, 0, 255}));
+    GLuint names[] = {state->shadowTexture};
+    glDeleteTextures(1, names);
+    glDeleteFramebuffers(1, &state->shadowFramebuffer);
+    glDeleteRenderbuffers(1, &state->shadowDepthBuffer);
+}
+
 }  // namespace
 }  // namespace brisel
