@@ -17,8 +17,12 @@ bool control::release(float x, float y) {
     return true;
 }
 
-std::shared_ptr<distance> distance::create(std::uint64_t id) { return std::make_shared<distance>(id); }
+std::shared_ptr<distance> distance::create(std::uint64_t id) {
+    return std::make_shared<distance>(id);
+}
 
-std::shared_ptr<object> distance::hit_test(float, float) { return {}; }
+std::shared_ptr<object> distance::hit_test(float, float) {
+    return {};
+}
 
 }  // namespace briselui

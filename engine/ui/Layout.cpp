@@ -25,7 +25,9 @@ std::shared_ptr<object> layout::hit_test(float x, float y) {
     return {};
 }
 
-std::shared_ptr<layout_nswe> layout_nswe::create(std::uint64_t id) { return std::make_shared<layout_nswe>(id); }
+std::shared_ptr<layout_nswe> layout_nswe::create(std::uint64_t id) {
+    return std::make_shared<layout_nswe>(id);
+}
 
 layout_nswe::layout_nswe(std::uint64_t id) : layout(id) {
     children.resize(5);

@@ -55,17 +55,25 @@ void object::hover(float, float) {}
 
 void object::drag(float, float) {}
 
-std::shared_ptr<object> object::hit_test(float, float) { return {}; }
+std::shared_ptr<object> object::hit_test(float, float) {
+    return {};
+}
 
-bool object::release(float, float) { return false; }
+bool object::release(float, float) {
+    return false;
+}
 
 void object::arrange(const std::shared_ptr<brisel::Node>&, const rectangle& r) {
     if (is_shown()) rect = r;
     if (auto shown = node.lock()) shown->setVisible(is_active());
 }
 
-bool object::is_shown() const { return mode != 1; }
+bool object::is_shown() const {
+    return mode != 1;
+}
 
-bool object::is_active() const { return mode == 0 || mode == 3; }
+bool object::is_active() const {
+    return mode == 0 || mode == 3;
+}
 
 }  // namespace briselui

@@ -53,18 +53,21 @@ scrollbar::scrollbar(std::uint64_t id, axis along) : control(id), along_(along) 
                      position = maximum_ < position_ ? maximum_ : position_ < minimum_ ? minimum_ : position_;
                      return minimum_;
                  });
-    position.bind([this]() -> const double& { return position_; },
-                  [this](const double& value) -> const double& {
-                      const double clamped = maximum_ < value ? maximum_ : value < minimum_ ? minimum_ : value;
-                      const double previous = position_;
-                      position_ = clamped;
-                      if (clamped != previous) notify(clamped);
-                      return position_;
-                  });
+    position.bind(
+        [this]() -> const double& { return position_; },
+        [this](const double& value) -> const double& {
+            const double clamped = maximum_ < value ? maximum_ : value < minimum_ ? minimum_ : value;
+            const double previous = position_;
+            position_ = clamped;
+            if (clamped != previous) notify(clamped);
+            return position_;
+        });
     bindStored(page, page_);
     bindStored(minThumbSize, minThumbSize_);
 
-    addObserver = [this](const std::shared_ptr<scrollbar_observer>& observer) { observers.emplace_back(observer); };
+    addObserver = [this](const std::shared_ptr<scrollbar_observer>& observer) {
+        observers.emplace_back(observer);
+    };
     removeObserver = [this](const std::shared_ptr<scrollbar_observer>& observer) {
         std::erase_if(observers, [&observer](const std::weak_ptr<scrollbar_observer>& entry) {
             const auto live = entry.lock();
@@ -86,9 +89,13 @@ void scrollbar::notify(double value) {
     if (expired) removeObserver(nullptr);
 }
 
-bool scrollbar::is_shown() const { return mode == 0 ? maximum_ > minimum_ : mode != 1; }
+bool scrollbar::is_shown() const {
+    return mode == 0 ? maximum_ > minimum_ : mode != 1;
+}
 
-bool scrollbar::is_active() const { return mode == 0 ? is_shown() : mode != 1; }
+bool scrollbar::is_active() const {
+    return mode == 0 ? is_shown() : mode != 1;
+}
 
 float scrollbar::thumbLength(float length) const {
     const double range = maximum_ - minimum_;
@@ -105,11 +112,17 @@ float scrollbar::thumbOffset(float thumb, float length) const {
     return static_cast<float>((position_ - minimum_) / range * travel);
 }
 
-float scrollbar::length() const { return along_ == axis::vertical ? height() : width(); }
+float scrollbar::length() const {
+    return along_ == axis::vertical ? height() : width();
+}
 
-float scrollbar::start() const { return along_ == axis::vertical ? top() : left(); }
+float scrollbar::start() const {
+    return along_ == axis::vertical ? top() : left();
+}
 
-float scrollbar::pointer(float x, float y) const { return along_ == axis::vertical ? y : x; }
+float scrollbar::pointer(float x, float y) const {
+    return along_ == axis::vertical ? y : x;
+}
 
 void scrollbar::hover(float x, float y) {
     const auto thumb = thumbNode.lock();

@@ -108,7 +108,9 @@ class vertical_scrollbar : public scrollbar {
     void drag(float x, float y) override { dragAlong(x, y); }
     std::shared_ptr<object> hit_test(float x, float y) override { return pressAlong(x, y); }
     bool release(float x, float y) override { return releaseAlong(x, y); }
-    void arrange(const std::shared_ptr<brisel::Node>& node, const rectangle& r) override { arrangeAlong(node, r); }
+    void arrange(const std::shared_ptr<brisel::Node>& node, const rectangle& r) override {
+        arrangeAlong(node, r);
+    }
 };
 
 class horisontal_scrollbar : public scrollbar {
@@ -120,7 +122,9 @@ class horisontal_scrollbar : public scrollbar {
     void drag(float x, float y) override { dragAlong(x, y); }
     std::shared_ptr<object> hit_test(float x, float y) override { return pressAlong(x, y); }
     bool release(float x, float y) override { return releaseAlong(x, y); }
-    void arrange(const std::shared_ptr<brisel::Node>& node, const rectangle& r) override { arrangeAlong(node, r); }
+    void arrange(const std::shared_ptr<brisel::Node>& node, const rectangle& r) override {
+        arrangeAlong(node, r);
+    }
 };
 
 }  // namespace briselui

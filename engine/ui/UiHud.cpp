@@ -7,17 +7,20 @@
 
 namespace briselui {
 
-std::shared_ptr<ui_hud> ui_hud::create() { return std::make_shared<ui_hud>(); }
+std::shared_ptr<ui_hud> ui_hud::create() {
+    return std::make_shared<ui_hud>();
+}
 
 ui_hud::ui_hud()
     : root(brisel::Node::createRoot()),
       batcher(brisel::RenderingBatcher::create()),
       state(brisel::RenderingState::create()) {
-    layout.bind([this]() -> const std::shared_ptr<briselui::layout>& { return layout_; },
-                [this](const std::shared_ptr<briselui::layout>& value) -> const std::shared_ptr<briselui::layout>& {
-                    layout_ = value;
-                    return layout_;
-                });
+    layout.bind(
+        [this]() -> const std::shared_ptr<briselui::layout>& { return layout_; },
+        [this](const std::shared_ptr<briselui::layout>& value) -> const std::shared_ptr<briselui::layout>& {
+            layout_ = value;
+            return layout_;
+        });
 }
 
 bool ui_hud::mouse_down(int x, int y) {
@@ -46,7 +49,8 @@ void ui_hud::resize(const rectangle& r) {
     const int w = static_cast<int>(r.right - r.left);
     const int h = static_cast<int>(r.bottom - r.top);
     state->setViewportSize(w, h);
-    state->projection = brisel::Matrix4f::orthographic(0, static_cast<float>(w), static_cast<float>(h), 0, -1, 1);
+    state->projection =
+        brisel::Matrix4f::orthographic(0, static_cast<float>(w), static_cast<float>(h), 0, -1, 1);
     state->view = brisel::Matrix4f();
     state->sortMode = 4;
     state->shadowsEnabled = false;

@@ -66,7 +66,8 @@ TEST(UiObjectTest, ModesDecideShownAndActive) {
         bool shown;
         bool active;
     };
-    for (const Case& c : {Case{0, true, true}, Case{1, false, false}, Case{2, true, false}, Case{3, true, true}}) {
+    for (const Case& c :
+         {Case{0, true, true}, Case{1, false, false}, Case{2, true, false}, Case{3, true, true}}) {
         object o(0);
         o.mode = c.mode;
         EXPECT_EQ(o.is_shown(), c.shown) << c.mode;

@@ -169,9 +169,11 @@ TEST(ScrollbarTest, ReleaseKeepsThePressedFlag) {
 TEST(ScrollbarTest, ObserversReleasedByTheirOwnersArePrunedAfterThePass) {
     auto bar = vertical_scrollbar::create(0);
     std::vector<int> order;
-    auto first = std::make_shared<scrollbar_observer>(scrollbar_observer{[&](double) { order.push_back(1); }});
+    auto first =
+        std::make_shared<scrollbar_observer>(scrollbar_observer{[&](double) { order.push_back(1); }});
     auto gone = std::make_shared<scrollbar_observer>(scrollbar_observer{[&](double) { order.push_back(2); }});
-    auto third = std::make_shared<scrollbar_observer>(scrollbar_observer{[&](double) { order.push_back(3); }});
+    auto third =
+        std::make_shared<scrollbar_observer>(scrollbar_observer{[&](double) { order.push_back(3); }});
     bar->addObserver(first);
     bar->addObserver(gone);
     bar->addObserver(third);
