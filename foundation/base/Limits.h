@@ -79,6 +79,10 @@ inline constexpr std::uint64_t kZipMaxLzmaMemoryBytes = std::uint64_t(80) << 20;
 // References ("@name") followed while reading one setting: the shipped files chain at most two;
 // anything longer (or a cycle) is a broken file and reads as a missing value.
 inline constexpr int kConfigMaxReferenceDepth = 8;
+// References followed in all while reading one setting. A reference's path may step through
+// further references, so depth alone allows levels^steps of them from a few hundred bytes; a read
+// of the shipped files follows at most two.
+inline constexpr int kConfigMaxReferencesPerRead = 64;
 // Size of the user file "config.json": a few hundred bytes per known document, so even 10,000
 // documents stay below 10 MiB; a larger file is not a configuration file.
 inline constexpr std::size_t kConfigMaxUserFileBytes = 64u * 1024u * 1024u;

@@ -195,7 +195,7 @@ void Config::clearCaches() {
 
 // ---- Reading ---------------------------------------------------------------------------------
 
-json Config::lookup(const json& tree, const fs::path& keyPath, int depth) {
+json Config::lookup(const json& tree, const fs::path& keyPath, int depth, int& followed) {
     std::vector<std::string> parts = splitKeyPath(keyPath);
     bool resolve = parts.empty() || !holdsStoredData(parts.front());
     json resolved;
@@ -205,7 +205,8 @@ json Config::lookup(const json& tree, const fs::path& keyPath, int depth) {
         current = &current->at(part);
         if (resolve && isReference(*current)) {
             if (depth >= limits::kConfigMaxReferenceDepth) return json();
-            json target = getAtDepth("@/" + current->asStringRef().substr(1), depth + 1);
+            if (++followed > limits::kConfigMaxReferencesPerRead) return json();
+            json target = getAtDepth("@/" + current->asStringRef().substr(1), depth + 1, followed);
             resolved = std::move(target);
             current = &resolved;
         }
@@ -213,13 +214,14 @@ json Config::lookup(const json& tree, const fs::path& keyPath, int depth) {
     return *current;
 }
 
-json Config::getAtDepth(const fs::path& keyPath, int depth) {
+json Config::getAtDepth(const fs::path& keyPath, int depth, int& followed) {
     std::lock_guard lock(mutex_);
-    return lookup(effective_, keyPath, depth);
+    return lookup(effective_, keyPath, depth, followed);
 }
 
 json Config::get(const fs::path& keyPath) {
-    return getAtDepth(keyPath, 0);
+    int followed = 0;
+    return getAtDepth(keyPath, 0, followed);
 }
 
 bool Config::getBool(const fs::path& keyPath, bool fallback) {
@@ -261,7 +263,8 @@ Color Config::getColor(const fs::path& keyPath) {
 
 std::string Config::getDefaultText(const fs::path& keyPath) {
     std::lock_guard lock(mutex_);
-    return lookup(defaults_, keyPath, 0).asStringRef();
+    int followed = 0;
+    return lookup(defaults_, keyPath, 0, followed).asStringRef();
 }
 
 json Config::getDocumentValue(const std::string& uuid, const std::string& key) {

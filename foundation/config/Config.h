@@ -11,7 +11,8 @@
 // naming an object member exactly. After every step a string "@name" is a reference to the
 // member "@" / name, read through `get` in turn; the values under "documents" and "recentDocs"
 // are stored data and never resolved. A chain of references longer than
-// limits::kConfigMaxReferenceDepth, or a cycle, reads as null.
+// limits::kConfigMaxReferenceDepth, a cycle, or a read that would follow more than
+// limits::kConfigMaxReferencesPerRead references in all, reads as null.
 //
 // Thread safety: one recursive mutex guards every member; every public operation may be called
 // from any thread. `onChange` is assigned once by the owner before other threads use the store;
@@ -149,8 +150,10 @@ class Config {
     void loadUserFile();
     void setAsideUserFile();
     void rebuildEffective();
-    nimbjson::json lookup(const nimbjson::json& tree, const std::filesystem::path& keyPath, int depth);
-    nimbjson::json getAtDepth(const std::filesystem::path& keyPath, int depth);
+    // `followed` counts the references followed by the whole read, across every depth.
+    nimbjson::json lookup(const nimbjson::json& tree, const std::filesystem::path& keyPath, int depth,
+                          int& followed);
+    nimbjson::json getAtDepth(const std::filesystem::path& keyPath, int depth, int& followed);
     void set(const std::filesystem::path& keyPath, nimbjson::json value);
     bool refuseDocumentUuid(const std::string& uuid, const std::string& key);
     void clearCaches();

@@ -46,6 +46,36 @@ TEST_F(ConfigFixture, ReferenceCyclesAndOverlongChainsReadAsMissing) {
     EXPECT_EQ(config->get("long").type(), Type::Null);
 }
 
+// A reference's path may itself step through references, each of which may do the same, a
+// few levels down: a file of a few hundred bytes could make one read follow levels^steps
+// references. One read follows at most limits::kConfigMaxReferencesPerRead of them.
+std::string referenceTower(int levels, int steps) {
+    std::string walk;
+    for (int s = 0; s < steps; ++s) walk += "n/";
+    std::string shared = R"("a0": {"n": "@a0", "v": 1, "m1": "@a1"})";
+    for (int i = 1; i < levels; ++i) {
+        shared += ", \"a" + std::to_string(i) + "\": {\"n\": \"@a" + std::to_string(i - 1) + "/" + walk +
+                  "m" + std::to_string(i) + "\", \"v\": 1, \"m" + std::to_string(i + 1) + "\": \"@a" +
+                  std::to_string(i + 1) + "\"}";
+    }
+    return R"({"@": {)" + shared + R"(}, "x": "@a)" + std::to_string(levels - 1) + "/" + walk +
+           R"(v", "y": "@a0/n/v"})";
+}
+
+TEST_F(ConfigFixture, AReadThatFollowsTooManyReferencesReadsAsMissing) {
+    struct Case {
+        int levels;
+        int steps;
+    } cases[] = {{4, 6}, {6, 40}};
+    for (const Case& c : cases) {
+        asset("config/a.json", referenceTower(c.levels, c.steps));
+        auto config = makeConfig();
+        EXPECT_EQ(config->get("x").type(), Type::Null) << c.levels << " levels of " << c.steps << " steps";
+        // A short walk through the same values still reads.
+        EXPECT_EQ(config->getInt("y", 0), 1);
+    }
+}
+
 TEST_F(ConfigFixture, StoredDocumentDataIsNeverTakenForAReference) {
     const std::string uuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
     asset("config/a.json", R"({"@": {"Home": "resolved"}, "maxDocLibrarySize": 5})");
