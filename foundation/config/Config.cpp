@@ -124,6 +124,7 @@ void Config::loadFolder(const std::wstring& folder) {
 
 void Config::loadUserFile() {
     userData_ = json();
+    userFileUnreadable_ = false;
     // Without a user folder there is nothing to read; finding the folder said why.
     if (userFile_.empty()) {
         userData_ = json(Type::Object);
@@ -134,15 +135,19 @@ void Config::loadUserFile() {
     try {
         std::ifstream in(userFile_, std::ios::binary);
         if (!in) {
-            logInfo("Unable to load: " + quoted(userFile_));
+            std::error_code ec;
+            if (fs::exists(userFile_, ec) || ec) throw std::runtime_error("cannot open");
+            logInfo("Unable to load: " + quoted(userFile_));  // the first start
             userData_ = json(Type::Object);
             return;
         }
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (in.bad()) throw std::runtime_error("read error");
     } catch (const std::exception&) {
-        // A read error may pass; the file stays where it is.
+        // The file holds the user's settings all the same (a read error may pass, another user
+        // may own it): it stays where it is, and this run never saves over it.
         logError("Error loading " + quoted(userFile_));
+        userFileUnreadable_ = true;
         userData_ = json(Type::Object);
         return;
     }
@@ -428,6 +433,11 @@ void Config::saveUserData() {
     if (!dirty_) return;
     if (userFile_.empty()) {
         logError("Config::saveUserData(): there is no user data folder; the settings are not saved.");
+        return;
+    }
+    if (userFileUnreadable_) {
+        logError("Config::saveUserData(): " + quoted(userFile_) +
+                 " could not be read at load; the settings are not saved over it.");
         return;
     }
     std::string error = replaceFileKeepingOld(userFile_, nimbjson::Writer(userData_).toString(2));

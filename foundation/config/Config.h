@@ -120,7 +120,8 @@ class Config {
     // (Re)reads defaults and user data, empties the caches, leaves the store clean.
     void load();
     // Writes the user data when dirty, never losing the file on disk: see saveUserData in
-    // Config.cpp. On failure the store stays dirty and an error line is logged.
+    // Config.cpp. On failure the store stays dirty and an error line is logged; so it does
+    // without writing when the last load found the user file but could not read it.
     void saveUserData();
     // Raises the dirty flag; calls onChange only on the clean-to-dirty transition.
     void markDirty();
@@ -163,6 +164,9 @@ class Config {
     nimbjson::json userData_;
     nimbjson::json effective_;
     bool dirty_ = false;
+    // The user file exists but could not be read at the last load: saving would replace the
+    // user's settings with this run's, so it is refused until a load reads the file.
+    bool userFileUnreadable_ = false;
     std::filesystem::path userFile_;
     std::shared_ptr<brisel::AssetManager> assets_;
     std::array<std::optional<std::int32_t>, kConfigIntKeyCount> cachedInts_;

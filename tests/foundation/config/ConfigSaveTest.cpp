@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "ConfigFixture.h"
@@ -43,6 +44,62 @@ TEST_F(ConfigFixture, SaveKeepsThePreviousVersionAsOldAndLeavesNoNext) {
         names.insert(entry.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"config.json", "config.json_old"}));
     EXPECT_NE(readFile(userFolder / "config.json_old").find("\"a\": 3"), std::string::npos);
+}
+
+// Makes the user file unreadable to this process while it lives: its mode for an ordinary user;
+// for root (who reads any file) the file stays root's own 0600 while the process acts as
+// "nobody", who may still write the user folder, as the owner of a folder may.
+class UserFileUnreadable {
+  public:
+    UserFileUnreadable(const fs::path& file, const fs::path& folder) : file_(file) {
+        if (::geteuid() == 0) {
+            fs::permissions(folder, fs::perms::all);
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+            switched_ = ::seteuid(65534) == 0;
+        } else {
+            fs::permissions(file, fs::perms::none);
+        }
+    }
+    ~UserFileUnreadable() {
+        if (switched_) {
+            if (::seteuid(0) != 0) std::abort();
+        } else {
+            fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+        }
+    }
+    bool unreadable() const { return !std::ifstream(file_).is_open(); }
+
+  private:
+    fs::path file_;
+    bool switched_ = false;
+};
+
+// A user file that exists but cannot be read (made by another user, a read error) holds the
+// user's settings all the same: saving must not replace it with what this run knows.
+TEST_F(ConfigFixture, AUserFileThatCannotBeReadIsNeverOverwritten) {
+    asset("config/a.json", R"({"a": 1})");
+    user(R"({"a": 2, "mine": "kept"})");
+    {
+        UserFileUnreadable denied(userFile, userFolder);
+        if (!denied.unreadable()) GTEST_SKIP() << "cannot make a file unreadable here";
+        auto config = makeConfig();
+        EXPECT_TRUE(logged("Strumvane E: Error loading " + quoted(userFile)));
+        EXPECT_EQ(config->getInt("a", 0), 1);
+        config->setInt("a", 3);
+        lines.clear();
+        config->saveUserData();
+        EXPECT_TRUE(config->isDirty());
+        EXPECT_EQ(linesStartingWith("Strumvane E: Config::saveUserData(): ").size(), 1u);
+    }
+    EXPECT_EQ(readFile(userFile), R"({"a": 2, "mine": "kept"})");
+    EXPECT_FALSE(fs::exists(userFolder / "config.json_next"));
+    // Readable again, it loads and saves as usual.
+    auto config = makeConfig();
+    EXPECT_EQ(config->getString("mine", ""), "kept");
+    config->setInt("a", 3);
+    config->saveUserData();
+    EXPECT_FALSE(config->isDirty());
+    EXPECT_EQ(makeConfig()->getInt("a", 0), 3);
 }
 
 // Obstacles a real disk can put in the way of a save: a leftover folder where "_next" must be
