@@ -47,6 +47,24 @@ inline constexpr int32_t kGpMaxStringBytes = 1024 * 1024;
 // hostile file could ask for 127 x the measure count; real songs play fewer than 5,000 measures.
 inline constexpr int32_t kPlayOrderMaxMeasures = 100000;
 
+// ---- Tablature import (a Guitar Pro song converted into a document) -------------------------
+// Strings of a track in the document: binary files hold at most 7 and score files offer 8-string
+// guitars; 12 leaves room for rarer instruments while a hostile string number cannot make a
+// track allocate a huge tuning.
+inline constexpr int32_t kImportMaxStrings = 12;
+// Length of one beat in ticks (65536 per quarter note): the longest plain beat, a double-dotted
+// whole, lasts 458752; tuplets stretch a note a few times at most; 16 whole notes is ample.
+inline constexpr int32_t kImportMaxBeatTicks = 16 * 262144;
+// Tempo in quarter notes per minute: Guitar Pro's tempo field stops below 1000.
+inline constexpr int32_t kImportMaxTempo = 1000;
+// Lyric lines: Guitar Pro songs have five.
+inline constexpr int32_t kImportMaxLyricLines = 5;
+// Events and notes of one document, counted before anything is built (repeats written out, every
+// track): a long song with many tracks makes about a million events; an event with its notes
+// takes a few hundred bytes, so these keep a document under about 2 GiB.
+inline constexpr int64_t kImportMaxEvents = 4'000'000;
+inline constexpr int64_t kImportMaxNotes = 8'000'000;
+
 // ---- Images ----------------------------------------------------------------------------------
 // Pixels an image header may declare before it is refused, checked before decoding allocates:
 // 64 Mpixel (8192 x 8192, 256 MiB as RGBA) is far beyond any cover or atlas we draw.

@@ -1,0 +1,170 @@
+// Every corpus file of a format the importer reads becomes a document that keeps the model's
+// invariants; what it gives agrees with the second opinion in "reference-summary.jsonl"; and a
+// handful of files import exactly as their reference dumps say.
+
+#include "import/tab/TabImporter.h"
+
+#include "document/model/Event.h"
+#include "document/model/Measure.h"
+#include "document/model/MeasureHeader.h"
+#include "document/model/Note.h"
+#include "document/model/Track.h"
+#include "foundation/json/Json.h"
+#include "foundation/json/Parser.h"
+#include "tests/import/tab/SongBuilder.h"
+#include "tools/tabdump/TabDump.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using marqo::TabImporter;
+
+const fs::path kCorpus = fs::path(SV_TESTDATA_DIR) / "gp";
+const fs::path kReferenceDir = fs::path(SV_SOURCE_DIR) / "tests" / "import" / "tab" / "reference";
+
+// The corpus folders of the formats whose readers the importer uses.
+const char* const kFormats[] = {"gp3", "gp4", "gp5"};
+
+std::vector<fs::path> corpusFiles() {
+    std::vector<fs::path> files;
+    for (const char* dir : kFormats) {
+        if (!fs::is_directory(kCorpus / dir)) continue;
+        for (const auto& entry : fs::directory_iterator(kCorpus / dir)) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The summary line of each corpus file, by its path below the corpus folder ("gp5/canon.gp5").
+std::map<std::string, nimbjson::json> summaries() {
+    std::map<std::string, nimbjson::json> out;
+    std::ifstream in(kCorpus / "reference-summary.jsonl");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        nimbjson::json value = nimbjson::Parser(line).parse();
+        out[value.at("file").asString()] = value;
+    }
+    return out;
+}
+
+void checkInvariants(marqo::Document& doc) {
+    for (size_t i = 0; i < doc.measureHeaders.size(); ++i) {
+        EXPECT_EQ(doc.measureHeaders[i]->index, i);
+        EXPECT_GT(doc.measureHeaders[i]->lenMs.load(), 0) << "header " << i;
+    }
+    for (size_t t = 0; t < doc.tracks.size(); ++t) {
+        const auto& track = *doc.tracks[t];
+        ASSERT_FALSE(track.tuning.empty()) << "track " << t;
+        for (const int32_t pitch : track.tuning) {
+            EXPECT_GE(pitch, 0) << "track " << t;
+            EXPECT_LE(pitch, 127) << "track " << t;
+        }
+        ASSERT_EQ(track.measures.size(), doc.measureHeaders.size());
+        int64_t lastBegin = std::numeric_limits<int64_t>::min();
+        for (size_t m = 0; m < track.measures.size(); ++m) {
+            const auto& measure = track.measures[m];
+            EXPECT_EQ(measure->header, doc.measureHeaders[m]);
+            const int32_t measureTicks = measure->header->getMeasureTicks();
+            for (const auto& event : measure->events) {
+                SCOPED_TRACE("track " + std::to_string(t) + " measure " + std::to_string(m));
+                EXPECT_EQ(event->measure.lock(), measure);
+                EXPECT_GE(event->positionTicks, 0);
+                EXPECT_LT(event->positionTicks, measureTicks);
+                EXPECT_GE(event->durationTicks, 0);
+                const int64_t begin = event->getBeginMs();
+                EXPECT_GE(begin, lastBegin);
+                lastBegin = begin;
+                for (const auto& note : event->notes) {
+                    EXPECT_EQ(note->event.lock(), event);
+                    EXPECT_GE(note->string, 0);
+                    EXPECT_LT(note->string, static_cast<int32_t>(track.tuning.size()));
+                }
+            }
+        }
+    }
+}
+
+// Compares with the other reader's view where both must agree: tracks, their tunings (which
+// it lists highest string first) and the play-order length. The length is compared only for
+// songs without direction signs (the other reader plays D.C. and D.S. jumps, our play order has
+// none) and without alternate endings (where the two play orders follow different rules).
+void compareWithSummary(const marqo::Document& doc, const nimbjson::json& summary) {
+    const auto& tracks = summary.at("tracks");
+    ASSERT_EQ(doc.tracks.size(), tracks.size());
+    for (size_t t = 0; t < doc.tracks.size(); ++t) {
+        SCOPED_TRACE("track " + std::to_string(t));
+        const auto& expected = tracks.at(t);
+        EXPECT_EQ(doc.tracks[t]->name, expected.at("name").asString());
+        std::vector<int32_t> tuning;
+        for (const auto& pitch : expected.at("tuning").asArray()) tuning.insert(tuning.begin(), pitch.asInt());
+        if (expected.at("percussion").asBool()) continue;
+        EXPECT_EQ(doc.tracks[t]->tuning, tuning);
+    }
+    if (summary.at("directions").size() == 0 && summary.at("alternateEndings").size() == 0) {
+        EXPECT_EQ(doc.measureHeaders.size(), summary.at("playOrder").size());
+    }
+}
+
+TEST(TabImporterCorpus, EveryFileImportsAndKeepsTheInvariants) {
+    const auto files = corpusFiles();
+    ASSERT_FALSE(files.empty()) << "no corpus under " << kCorpus;
+    const auto expected = summaries();
+    for (const auto& path : files) {
+        SCOPED_TRACE(path.string());
+        marqo::test::LogCapture log;  // the importer's warnings are expected here
+        std::shared_ptr<marqo::Document> doc;
+        try {
+            doc = TabImporter().importFromFile(path);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "import failed: " << e.what();
+            continue;
+        }
+        ASSERT_TRUE(doc);
+        EXPECT_FALSE(doc->tabFileData.empty());
+        checkInvariants(*doc);
+        const std::string key = path.parent_path().filename().string() + "/" + path.filename().string();
+        auto found = expected.find(key);
+        if (found != expected.end()) compareWithSummary(*doc, found->second);
+    }
+}
+
+// A handful of files whose whole import is kept as a dump beside the tests: "gp5-bends.gp5.txt"
+// holds the dump of "gp5/bends.gp5". After a deliberate change of the import, make them again
+// with reference/make_reference_dumps.sh and review the diff.
+TEST(TabImporterCorpus, ReferenceDumps) {
+    std::vector<fs::path> references;
+    for (const auto& entry : fs::directory_iterator(kReferenceDir)) {
+        if (entry.path().extension() == ".txt") references.push_back(entry.path());
+    }
+    std::sort(references.begin(), references.end());
+    ASSERT_FALSE(references.empty()) << kReferenceDir;
+    for (const auto& reference : references) {
+        std::string name = reference.stem().string();
+        name[name.find('-')] = '/';
+        SCOPED_TRACE(name);
+        marqo::test::LogCapture log;
+        auto doc = TabImporter().importFromFile(kCorpus / name);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(marqo::dumpDocument(*doc), readText(reference));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// The two entry points: reader choice by extension, the file's bytes and type kept in the
+// document, and readers' errors passed through.
+
+#include "import/tab/TabImporter.h"
+
+#include "import/gpdoc/GPExceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+using marqo::TabImporter;
+
+const fs::path kCorpus = fs::path(SV_TESTDATA_DIR) / "gp";
+
+std::vector<uint8_t> fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(TabImporterFile, ExtensionTable) {
+    using K = TabImporter::FileKind;
+    const std::pair<const char*, K> cases[] = {
+        {"a.gp", K::Gp},       {"a.gpx", K::Gpx},      {"a.gp3", K::Binary}, {"a.gp4", K::Binary},
+        {"a.gp5", K::Binary},  {"song.GP5", K::None},  {"a.Gp", K::None},    {"a.gp6", K::None},
+        {"a.gp5.txt", K::None}, {"gp5", K::None},      {"", K::None},
+    };
+    for (const auto& [name, kind] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(TabImporter::fileKindOf(name), kind);
+    }
+    EXPECT_EQ(TabImporter::tabFileTypeOf(K::Binary), "gp5");
+    EXPECT_EQ(TabImporter::tabFileTypeOf(K::Gpx), "gpx");
+    EXPECT_EQ(TabImporter::tabFileTypeOf(K::Gp), "gp");
+}
+
+TEST(TabImporterFile, UnknownExtensionGivesNothingAndNoError) {
+    const auto bytes = fileBytes(kCorpus / "gp5" / "hammer.gp5");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(TabImporter().importFromFile("/nowhere/song.GP5"), nullptr);
+    EXPECT_EQ(TabImporter().importFromMemory("song.GP5", bytes), nullptr);
+    EXPECT_EQ(TabImporter().importFromMemory("tab.txt", bytes), nullptr);
+}
+
+TEST(TabImporterFile, Gp3FromFileIsStoredAsGp5) {
+    const fs::path path = kCorpus / "gp3" / "hammer.gp3";
+    auto doc = TabImporter().importFromFile(path);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->tabFileType, "gp5");
+    EXPECT_EQ(doc->tabFileData, fileBytes(path));
+    EXPECT_EQ(doc->importPath, path);
+    EXPECT_FALSE(doc->tracks.empty());
+    EXPECT_FALSE(doc->measureHeaders.empty());
+}
+
+TEST(TabImporterFile, FromMemoryRecordsNoImportPath) {
+    const auto bytes = fileBytes(kCorpus / "gp4" / "slides.gp4");
+    auto doc = TabImporter().importFromMemory("tab.gp5", bytes);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->tabFileType, "gp5");
+    EXPECT_EQ(doc->tabFileData, bytes);
+    EXPECT_TRUE(doc->importPath.empty());
+    EXPECT_FALSE(doc->tracks.empty());
+}
+
+TEST(TabImporterFile, ReaderErrorsPassThrough) {
+    EXPECT_THROW(TabImporter().importFromFile("/nowhere/missing.gp5"), gpdoc::FileNotFound);
+    const std::vector<uint8_t> junk(64, 'x');
+    EXPECT_THROW(TabImporter().importFromMemory("tab.gp5", junk), gpdoc::GPError);
+    auto bytes = fileBytes(kCorpus / "gp5" / "hammer.gp5");
+    bytes.resize(bytes.size() / 2);
+    EXPECT_THROW(TabImporter().importFromMemory("tab.gp5", bytes), gpdoc::CorruptFile);
+}
+
+}  // namespace
