@@ -27,10 +27,16 @@ namespace {
 // Used when a song gives no tempo for its first measure: Guitar Pro's default.
 constexpr int32_t kDefaultTempo = 120;
 
-std::vector<char> asChars(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
-std::vector<uint8_t> asBytes(const std::vector<char>& chars) { return {chars.begin(), chars.end()}; }
+std::vector<char> asChars(const std::vector<uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+std::vector<uint8_t> asBytes(const std::vector<char>& chars) {
+    return {chars.begin(), chars.end()};
+}
 
-std::string asString(const std::u8string& text) { return fromU8String(text); }
+std::string asString(const std::u8string& text) {
+    return fromU8String(text);
+}
 
 }  // namespace
 
@@ -44,10 +50,14 @@ TabImporter::FileKind TabImporter::fileKindOf(const std::filesystem::path& path)
 
 std::string TabImporter::tabFileTypeOf(FileKind kind) {
     switch (kind) {
-        case FileKind::Binary: return "gp5";
-        case FileKind::Gpx: return "gpx";
-        case FileKind::Gp: return "gp";
-        case FileKind::None: break;
+        case FileKind::Binary:
+            return "gp5";
+        case FileKind::Gpx:
+            return "gpx";
+        case FileKind::Gp:
+            return "gp";
+        case FileKind::None:
+            break;
     }
     return {};
 }
@@ -70,8 +80,10 @@ std::shared_ptr<Document> TabImporter::importFromFile(const std::filesystem::pat
         case FileKind::Gp:
             song_ = readContainerFile(path, kind, loaded);
             break;
-        case FileKind::None: break;
+        case FileKind::None:
+            break;
     }
+    if (!song_) return nullptr;
     document_->tabFileType = tabFileTypeOf(kind);
     document_->tabFileData = asBytes(loaded);
     convert();
@@ -81,10 +93,14 @@ std::shared_ptr<Document> TabImporter::importFromFile(const std::filesystem::pat
 std::shared_ptr<Document> TabImporter::importFromMemory(const std::filesystem::path& path,
                                                         const std::vector<uint8_t>& bytes) {
     switch (fileKindOf(path)) {
-        case FileKind::Binary: return importGp5Buffer(bytes);
-        case FileKind::Gp: return importGpBuffer(bytes);
-        case FileKind::Gpx: return importGpxBuffer(bytes);
-        case FileKind::None: break;
+        case FileKind::Binary:
+            return importGp5Buffer(bytes);
+        case FileKind::Gp:
+            return importGpBuffer(bytes);
+        case FileKind::Gpx:
+            return importGpxBuffer(bytes);
+        case FileKind::None:
+            break;
     }
     return nullptr;
 }
@@ -159,7 +175,8 @@ void TabImporter::updateStringCounts() {
                         for (const auto& note : beat.notes) {
                             // Notes beyond the string limit are skipped when converted; they
                             // must not make the track grow to them.
-                            if (note.string && *note.string >= 0 && *note.string < limits::kImportMaxStrings) {
+                            if (note.string && *note.string >= 0 &&
+                                *note.string < limits::kImportMaxStrings) {
                                 wanted = std::max(wanted, *note.string + 1);
                             }
                         }
@@ -210,10 +227,14 @@ void TabImporter::carryTimeSignaturesForward() {
             ++mends_.timeSignatureZeros;
             header.denominator.reset();
         }
-        if (header.numerator) numerator = *header.numerator;
-        else header.numerator = numerator;
-        if (header.denominator) denominator = *header.denominator;
-        else header.denominator = denominator;
+        if (header.numerator)
+            numerator = *header.numerator;
+        else
+            header.numerator = numerator;
+        if (header.denominator)
+            denominator = *header.denominator;
+        else
+            header.denominator = denominator;
     }
 }
 

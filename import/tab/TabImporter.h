@@ -39,19 +39,20 @@ struct Tempo;
 
 // The song would make a document with more events or notes than the import limits allow.
 class ImportTooLarge : public std::runtime_error {
-public:
+  public:
     explicit ImportTooLarge(const std::string& what) : std::runtime_error(what) {}
 };
 
 class TabImporter {
-public:
+  public:
     // Reads the file at `path` (the reader loads it whole) and converts it; the document's
     // importPath is `path`. Empty pointer for an extension the importer does not read.
     std::shared_ptr<Document> importFromFile(const std::filesystem::path& path);
 
     // Reads the tablature from `bytes`; `path` serves only for its extension (such as the
     // container entry "tab.gp5"). The document's importPath stays empty.
-    std::shared_ptr<Document> importFromMemory(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+    std::shared_ptr<Document> importFromMemory(const std::filesystem::path& path,
+                                               const std::vector<uint8_t>& bytes);
 
     // Converts a song that was read already into a new document (no file bytes, no type).
     // The song is changed on the way: time signatures filled in, string counts raised, lyric
@@ -64,7 +65,7 @@ public:
     // The document's tabFileType for a kind: "gp5" for any binary file, "gpx", "gp"; empty for None.
     static std::string tabFileTypeOf(FileKind kind);
 
-private:
+  private:
     std::shared_ptr<Document> importGp5Buffer(const std::vector<uint8_t>& bytes);
     std::shared_ptr<Document> importGpBuffer(const std::vector<uint8_t>& bytes);
     std::shared_ptr<Document> importGpxBuffer(const std::vector<uint8_t>& bytes);

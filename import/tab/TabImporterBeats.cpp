@@ -21,8 +21,8 @@ namespace {
 
 // Slide targets are computed in 64 bits: a hostile fret must not overflow them.
 int32_t toInt32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // The lowest fret among the beat's notes for a slide downwards. Open strings do not slide and
@@ -60,8 +60,8 @@ void TabImporter::applyMixTableTempo(const gpdoc::Beat& beat, const std::shared_
     setLengthAtTempo(measure->header, Tempo{static_cast<int32_t>(int64_t{bpm} * 65536 / 60)});
 }
 
-void TabImporter::convertBeats(const gpdoc::Staff* staff, int32_t sourceIndex, const std::shared_ptr<Measure>& measure,
-                               int32_t stringCount) {
+void TabImporter::convertBeats(const gpdoc::Staff* staff, int32_t sourceIndex,
+                               const std::shared_ptr<Measure>& measure, int32_t stringCount) {
     const auto source = static_cast<size_t>(sourceIndex);
     if (source >= staff->measures.size()) {
         ++mends_.measuresMissing;
@@ -113,8 +113,8 @@ void TabImporter::convertBeats(const gpdoc::Staff* staff, int32_t sourceIndex, c
     if (position > measureTicks) ++mends_.overfullMeasures;
 }
 
-void TabImporter::convertNote(const gpdoc::Note& n, const gpdoc::Beat& beat, const std::shared_ptr<Event>& event,
-                              std::vector<uint8_t>& hopoPending) {
+void TabImporter::convertNote(const gpdoc::Note& n, const gpdoc::Beat& beat,
+                              const std::shared_ptr<Event>& event, std::vector<uint8_t>& hopoPending) {
     auto d = Note::create(*n.string, *n.fret);
     event->addNote(d);
     d->event = event;
@@ -160,8 +160,10 @@ void TabImporter::convertNote(const gpdoc::Note& n, const gpdoc::Beat& beat, con
     auto& pending = hopoPending[static_cast<size_t>(d->string)];
     if (n.hopoDestination || pending) {
         const int32_t previousFret = d->getPrevNoteOnStringFret();
-        if (previousFret < d->fret) d->hammerOn = true;
-        else d->pullOff = true;
+        if (previousFret < d->fret)
+            d->hammerOn = true;
+        else
+            d->pullOff = true;
         d->linkLegatoFromPrevious();
     }
     pending = n.hopoOrigin ? 1 : 0;

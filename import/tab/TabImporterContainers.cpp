@@ -9,8 +9,12 @@ std::shared_ptr<gpdoc::GPDocument> TabImporter::readContainerFile(const std::fil
     return nullptr;
 }
 
-std::shared_ptr<Document> TabImporter::importGpBuffer(const std::vector<uint8_t>&) { return nullptr; }
+std::shared_ptr<Document> TabImporter::importGpBuffer(const std::vector<uint8_t>&) {
+    return nullptr;
+}
 
-std::shared_ptr<Document> TabImporter::importGpxBuffer(const std::vector<uint8_t>&) { return nullptr; }
+std::shared_ptr<Document> TabImporter::importGpxBuffer(const std::vector<uint8_t>&) {
+    return nullptr;
+}
 
 }  // namespace marqo

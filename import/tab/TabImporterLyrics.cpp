@@ -58,10 +58,14 @@ bool placeSyllable(gpdoc::Staff& staff, LyricCursor& cursor, size_t line, const 
 
 int32_t endingOf(char last) {
     switch (last) {
-        case '-': return LyricBeat::kEndingHyphen;
-        case ' ': return LyricBeat::kEndingSpace;
-        case '\n': return LyricBeat::kEndingLineBreak;
-        default: return LyricBeat::kEndingOther;
+        case '-':
+            return LyricBeat::kEndingHyphen;
+        case ' ':
+            return LyricBeat::kEndingSpace;
+        case '\n':
+            return LyricBeat::kEndingLineBreak;
+        default:
+            return LyricBeat::kEndingOther;
     }
 }
 
@@ -101,7 +105,8 @@ void TabImporter::convertBeatLyrics(const gpdoc::Beat& beat, const std::shared_p
         }
         const size_t cut = lastCharacterStart(text);
         const int32_t ending = cut == text.size() - 1 ? endingOf(text.back()) : LyricBeat::kEndingOther;
-        event->setLyricBeat(i, LyricBeat::create(event, wideFromUtf8(std::string_view(text).substr(0, cut)), ending));
+        event->setLyricBeat(
+            i, LyricBeat::create(event, wideFromUtf8(std::string_view(text).substr(0, cut)), ending));
     }
 }
 
@@ -109,7 +114,8 @@ void TabImporter::postprocessLyrics() {
     size_t lineCount = 0;
     for (const auto& track : document_->tracks) {
         for (const auto& measure : track->measures) {
-            for (const auto& event : measure->events) lineCount = std::max(lineCount, event->lyricBeats.size());
+            for (const auto& event : measure->events)
+                lineCount = std::max(lineCount, event->lyricBeats.size());
         }
     }
     if (lineCount == 0) return;

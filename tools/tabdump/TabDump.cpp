@@ -22,11 +22,21 @@ std::string quotedText(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char buf[8];
@@ -48,39 +58,56 @@ std::string number(T value) {
     return std::string(buf, result.ptr);
 }
 
+// Appends every part in order (kept free of temporaries made by chained "+").
+template <class... Parts>
+void put(std::string& out, const Parts&... parts) {
+    (out.append(std::string_view(parts)), ...);
+}
+
 const char* endingMark(int32_t ending) {
     switch (ending) {
-        case LyricBeat::kEndingHyphen: return "-";
-        case LyricBeat::kEndingSpace: return "_";
-        case LyricBeat::kEndingLineBreak: return "/";
-        default: return ".";
+        case LyricBeat::kEndingHyphen:
+            return "-";
+        case LyricBeat::kEndingSpace:
+            return "_";
+        case LyricBeat::kEndingLineBreak:
+            return "/";
+        default:
+            return ".";
     }
 }
 
 void dumpInfo(std::string& out, const DocInfo& info) {
     const std::pair<const char*, const std::string*> fields[] = {
-        {"title", &info.title},         {"subtitle", &info.subtitle},   {"artist", &info.artist},
-        {"album", &info.album},         {"words", &info.words},         {"music", &info.music},
-        {"wordsAndMusic", &info.wordsAndMusic}, {"copyright", &info.copyright}, {"tabber", &info.tabber},
-        {"instructions", &info.instructions},   {"notices", &info.notices},
+        {"title", &info.title},
+        {"subtitle", &info.subtitle},
+        {"artist", &info.artist},
+        {"album", &info.album},
+        {"words", &info.words},
+        {"music", &info.music},
+        {"wordsAndMusic", &info.wordsAndMusic},
+        {"copyright", &info.copyright},
+        {"tabber", &info.tabber},
+        {"instructions", &info.instructions},
+        {"notices", &info.notices},
     };
     for (const auto& [name, value] : fields) {
-        if (!value->empty()) out += std::string("info ") + name + " " + quotedText(*value) + "\n";
+        if (!value->empty()) put(out, "info ", name, " ", quotedText(*value), "\n");
     }
 }
 
 void dumpNote(std::string& out, Note& note) {
-    out += "    note s" + number(note.string) + " f" + number(note.fret);
+    put(out, "    note s", number(note.string), " f", number(note.fret));
     if (note.dead) out += " dead";
     if (note.hammerOn) out += " hammerOn";
     if (note.pullOff) out += " pullOff";
     if (note.vibrato) out += " vibrato";
     if (note.tremoloPicking) out += " tremolo";
-    if (note.slideInFret) out += " slideIn " + number(*note.slideInFret);
-    if (note.slideOutFret) out += " slideOut " + number(*note.slideOutFret);
+    if (note.slideInFret) put(out, " slideIn ", number(*note.slideInFret));
+    if (note.slideOutFret) put(out, " slideOut ", number(*note.slideOutFret));
     if (note.harmonicType != 0) {
-        out += " harmonic " + number(note.harmonicType);
-        if (note.harmonicType == 2) out += "@" + number(note.harmonicFret);
+        put(out, " harmonic ", number(note.harmonicType));
+        if (note.harmonicType == 2) put(out, "@", number(note.harmonicFret));
     }
     if (!note.tiePrevious.expired()) out += " tie<";
     if (!note.tieNext.expired()) out += " tie>";
@@ -92,19 +119,19 @@ void dumpNote(std::string& out, Note& note) {
     if (note.bend) {
         out += " bend";
         for (const auto& p : *note.bend) {
-            out += " (" + number(p.position) + "," + number(p.value) + (p.vibrato ? ",v" : "") + ")";
+            put(out, " (", number(p.position), ",", number(p.value), p.vibrato ? ",v" : "", ")");
         }
     }
     out += "\n";
 }
 
 void dumpEvent(std::string& out, Event& event) {
-    out += "  event @" + number(event.positionTicks) + " +" + number(event.durationTicks);
+    put(out, "  event @", number(event.positionTicks), " +", number(event.durationTicks));
     if (event.palmMute) out += " palmMute";
     for (size_t i = 0; i < event.lyricBeats.size(); ++i) {
         const auto& beat = event.lyricBeats[i];
         if (!beat) continue;
-        out += " lyric" + number(i) + " " + quotedText(utf8FromWide(beat->text)) + endingMark(beat->ending);
+        put(out, " lyric", number(i), " ", quotedText(utf8FromWide(beat->text)), endingMark(beat->ending));
     }
     out += "\n";
     for (const auto& note : event.notes) dumpNote(out, *note);
@@ -114,10 +141,12 @@ void dumpLyrics(std::string& out, const Lyrics& lyrics) {
     for (size_t i = 0; i < lyrics.lines.size(); ++i) {
         const auto& line = lyrics.lines[i];
         if (!line) continue;
-        out += "lyrics line " + number(i) + "\n";
+        put(out, "lyrics line ", number(i), "\n");
         for (const auto& verse : line->verses) {
             out += "  verse";
-            for (const auto& beat : verse->beats) out += " " + quotedText(utf8FromWide(beat->text)) + endingMark(beat->ending);
+            for (const auto& beat : verse->beats) {
+                put(out, " ", quotedText(utf8FromWide(beat->text)), endingMark(beat->ending));
+            }
             out += "\n";
         }
     }
@@ -127,27 +156,28 @@ void dumpLyrics(std::string& out, const Lyrics& lyrics) {
 
 std::string dumpDocument(Document& document) {
     std::string out;
-    out += "type " + quotedText(document.tabFileType) + "\n";
+    put(out, "type ", quotedText(document.tabFileType), "\n");
     dumpInfo(out, document.docInfo);
 
     for (size_t t = 0; t < document.tracks.size(); ++t) {
         const Track& track = *document.tracks[t];
-        out += "track " + number(t) + " " + quotedText(track.name) + " strings " + number(track.tuning.size()) + " tuning";
-        for (const int32_t note : track.tuning) out += " " + number(note);
-        out += " " + track.getTuningName() + "\n";
+        put(out, "track ", number(t), " ", quotedText(track.name), " strings ", number(track.tuning.size()),
+            " tuning");
+        for (const int32_t note : track.tuning) put(out, " ", number(note));
+        put(out, " ", track.getTuningName(), "\n");
     }
 
     for (const auto& header : document.measureHeaders) {
-        out += "header " + number(header->index) + " source " + number(header->sourceMeasureIndex) + " time " +
-               number(header->numerator.load()) + "/" + number(header->denominator.load()) + " len " +
-               number(header->lenMs.load()) + " begin " + number(header->getBeginMs());
-        if (auto section = header->section.lock()) out += " section " + quotedText(section->name);
+        put(out, "header ", number(header->index), " source ", number(header->sourceMeasureIndex), " time ",
+            number(header->numerator.load()), "/", number(header->denominator.load()), " len ",
+            number(header->lenMs.load()), " begin ", number(header->getBeginMs()));
+        if (auto section = header->section.lock()) put(out, " section ", quotedText(section->name));
         out += "\n";
     }
 
     for (const auto& section : document.sections) {
-        out += "section " + quotedText(section->name) + " measures " + number(section->firstMeasure) + ".." +
-               number(section->lastMeasure) + "\n";
+        put(out, "section ", quotedText(section->name), " measures ", number(section->firstMeasure), "..",
+            number(section->lastMeasure), "\n");
     }
 
     for (size_t t = 0; t < document.tracks.size(); ++t) {
@@ -155,7 +185,7 @@ std::string dumpDocument(Document& document) {
         for (size_t m = 0; m < track.measures.size(); ++m) {
             const Measure& measure = *track.measures[m];
             if (measure.events.empty()) continue;
-            out += "track " + number(t) + " measure " + number(m) + "\n";
+            put(out, "track ", number(t), " measure ", number(m), "\n");
             for (const auto& event : measure.events) dumpEvent(out, *event);
         }
     }

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Log lines (the importer's warnings) go to standard error so that the dump stays clean.
-    marqo::setLogSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
+    marqo::setLogSink(
+        [](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
     int status = 0;
     for (int i = 1; i < argc; ++i) {
         const std::filesystem::path path(argv[i]);

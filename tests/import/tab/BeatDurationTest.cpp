@@ -37,8 +37,8 @@ TEST(BeatDuration, LengthsAndMends) {
         {"negative dots add nothing", 0, -3, std::nullopt, 65536, false, false, false},
         {"tuplet with zero enters", 0, 0, gpdoc::Tuplet{0, 2}, 65536, false, true, false},
         {"tuplet with negative times", 0, 0, gpdoc::Tuplet{3, -2}, 65536, false, true, false},
-        {"tuplet far too long", -2, 2, gpdoc::Tuplet{1, 2147483647}, marqo::limits::kImportMaxBeatTicks, false, false,
-         true},
+        {"tuplet far too long", -2, 2, gpdoc::Tuplet{1, 2147483647}, marqo::limits::kImportMaxBeatTicks,
+         false, false, true},
         {"tuplet shorter than a tick", 5, 0, gpdoc::Tuplet{100000, 1}, 0, false, false, false},
     };
     for (const Case& c : cases) {

@@ -43,10 +43,10 @@ TEST(LyricsText, SplitKeepsSeparators) {
 
 TEST(LyricsText, LastCharacterIsACodePoint) {
     EXPECT_EQ(marqo::lastCharacterStart("ab-"), 2u);
-    EXPECT_EQ(marqo::lastCharacterStart("aü"), 1u);          // two-byte character
+    EXPECT_EQ(marqo::lastCharacterStart("aü"), 1u);             // two-byte character
     EXPECT_EQ(marqo::lastCharacterStart("a\xe2\x82\xac"), 1u);  // euro sign, three bytes
-    EXPECT_EQ(marqo::lastCharacterStart("a\x82"), 1u);        // a stray continuation byte
-    EXPECT_EQ(marqo::lastCharacterStart("\xe2\x82"), 1u);     // a cut-off sequence
+    EXPECT_EQ(marqo::lastCharacterStart("a\x82"), 1u);          // a stray continuation byte
+    EXPECT_EQ(marqo::lastCharacterStart("\xe2\x82"), 1u);       // a cut-off sequence
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ inline gpdoc::Beat beat(std::vector<gpdoc::Note> notes = {}, int duration = 0) {
 
 // Collects the log lines written while it lives.
 class LogCapture {
-public:
+  public:
     LogCapture() {
         setLogSink([this](std::string_view line) { lines.emplace_back(line); });
     }

@@ -114,7 +114,8 @@ void compareWithSummary(const marqo::Document& doc, const nimbjson::json& summar
         const auto& expected = tracks.at(t);
         EXPECT_EQ(doc.tracks[t]->name, expected.at("name").asString());
         std::vector<int32_t> tuning;
-        for (const auto& pitch : expected.at("tuning").asArray()) tuning.insert(tuning.begin(), pitch.asInt());
+        for (const auto& pitch : expected.at("tuning").asArray())
+            tuning.insert(tuning.begin(), pitch.asInt());
         if (expected.at("percussion").asBool()) continue;
         EXPECT_EQ(doc.tracks[t]->tuning, tuning);
     }

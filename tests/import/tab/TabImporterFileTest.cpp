@@ -26,8 +26,8 @@ std::vector<uint8_t> fileBytes(const fs::path& path) {
 TEST(TabImporterFile, ExtensionTable) {
     using K = TabImporter::FileKind;
     const std::pair<const char*, K> cases[] = {
-        {"a.gp", K::Gp},       {"a.gpx", K::Gpx},      {"a.gp3", K::Binary}, {"a.gp4", K::Binary},
-        {"a.gp5", K::Binary},  {"song.GP5", K::None},  {"a.Gp", K::None},    {"a.gp6", K::None},
+        {"a.gp", K::Gp},        {"a.gpx", K::Gpx},     {"a.gp3", K::Binary}, {"a.gp4", K::Binary},
+        {"a.gp5", K::Binary},   {"song.GP5", K::None}, {"a.Gp", K::None},    {"a.gp6", K::None},
         {"a.gp5.txt", K::None}, {"gp5", K::None},      {"", K::None},
     };
     for (const auto& [name, kind] : cases) {

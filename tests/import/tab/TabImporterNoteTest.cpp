@@ -42,8 +42,10 @@ TEST(TabImporterNote, SlideOutAndInTargets) {
         auto song = makeSong(1);
         std::vector<gpdoc::Note> notes;
         for (size_t s = 0; s < c.frets.size(); ++s) notes.push_back(note(static_cast<int>(s), c.frets[s]));
-        if (c.down) (c.in ? notes[0].slideInFromBelow : notes[0].slideOutDown) = true;
-        else (c.in ? notes[0].slideInFromAbove : notes[0].slideOutUp) = true;
+        if (c.down)
+            (c.in ? notes[0].slideInFromBelow : notes[0].slideOutDown) = true;
+        else
+            (c.in ? notes[0].slideInFromAbove : notes[0].slideOutUp) = true;
         voice(*song, 0) = {beat(notes)};
         auto doc = TabImporter().convertSong(song);
         auto n = noteAt(*doc, 0, 0);
@@ -155,8 +157,10 @@ TEST(TabImporterNote, Harmonics) {
     } cases[] = {
         {"natural record", gpdoc::Harmonic{1, {}, {}, {}, {}}, false, false, 1, 0, false},
         {"natural on the beat", std::nullopt, true, false, 1, 0, false},
-        {"pinch with a fret: the file's offset", gpdoc::Harmonic{4, {}, {}, {}, 7.0}, false, false, 2, 7, false},
-        {"pinch without a fret: an octave above", gpdoc::Harmonic{4, {}, {}, {}, {}}, false, false, 2, 12, false},
+        {"pinch with a fret: the file's offset", gpdoc::Harmonic{4, {}, {}, {}, 7.0}, false, false, 2, 7,
+         false},
+        {"pinch without a fret: an octave above", gpdoc::Harmonic{4, {}, {}, {}, {}}, false, false, 2, 12,
+         false},
         {"artificial record", gpdoc::Harmonic{2, 60, 0, 1, {}}, false, false, 1, 0, true},
         {"tapped", gpdoc::Harmonic{3, {}, {}, {}, 17.0}, false, false, 1, 0, true},
         {"artificial on the beat only", std::nullopt, false, true, 1, 0, true},

@@ -123,7 +123,8 @@ TEST(TabImporterTime, EventsFollowEachOtherInPlayOrder) {
     auto song = makeSong(2);
     song->measureHeaders[0].repeatOpen = true;
     song->measureHeaders[0].repeatClose = true;
-    voice(*song, 0) = {beat({note(0, 1)}, -1), beat({note(0, 2)}, 1), beat({note(0, 3)}, 1), beat({note(0, 4)}, 0)};
+    voice(*song, 0) = {beat({note(0, 1)}, -1), beat({note(0, 2)}, 1), beat({note(0, 3)}, 1),
+                       beat({note(0, 4)}, 0)};
     voice(*song, 0)[1].dots = 1;
     voice(*song, 0)[2].duration = 2;
     auto doc = TabImporter().convertSong(song);
@@ -133,7 +134,8 @@ TEST(TabImporterTime, EventsFollowEachOtherInPlayOrder) {
     EXPECT_EQ(doc->measureHeaders[2]->sourceMeasureIndex, 1);
     const auto& events = doc->tracks[0]->measures[1]->events;
     ASSERT_EQ(events.size(), 4u);
-    const std::pair<int32_t, int32_t> expected[] = {{0, 131072}, {131072, 49152}, {180224, 16384}, {196608, 65536}};
+    const std::pair<int32_t, int32_t> expected[] = {
+        {0, 131072}, {131072, 49152}, {180224, 16384}, {196608, 65536}};
     for (size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i]->positionTicks, expected[i].first);
         EXPECT_EQ(events[i]->durationTicks, expected[i].second);
@@ -145,7 +147,8 @@ TEST(TabImporterTime, OverfullBarKeepsBeatsThatBeginInside) {
     auto song = makeSong(1);
     // A quarter, a dotted quarter and a half in 4/4: the half ends past the bar line; the
     // quarter after it begins past it.
-    voice(*song, 0) = {beat({note(0, 1)}, 0), beat({note(0, 2)}, 0), beat({note(0, 3)}, -1), beat({note(0, 4)}, 0)};
+    voice(*song, 0) = {beat({note(0, 1)}, 0), beat({note(0, 2)}, 0), beat({note(0, 3)}, -1),
+                       beat({note(0, 4)}, 0)};
     voice(*song, 0)[1].dots = 1;
     LogCapture log;
     auto doc = TabImporter().convertSong(song);
