@@ -65,6 +65,9 @@ void importLargest(benchmark::State& state, const std::string& format) {
 BENCHMARK_CAPTURE(importLargest, gp3, std::string("gp3"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(importLargest, gp4, std::string("gp4"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(importLargest, gp5, std::string("gp5"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(importLargest, gpx, std::string("gp6"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(importLargest, gp7, std::string("gp7"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(importLargest, gp8, std::string("gp8"))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

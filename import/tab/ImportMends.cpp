@@ -12,6 +12,11 @@ void report(int64_t count, const char* what) {
     if (count > 0) logWarning("Tablature import: " + std::to_string(count) + " " + what);
 }
 
+// For what real files hold without being damaged.
+void note(int64_t count, const char* what) {
+    if (count > 0) logInfo("Tablature import: " + std::to_string(count) + " " + what);
+}
+
 }  // namespace
 
 void ImportMends::log() const {
@@ -19,7 +24,8 @@ void ImportMends::log() const {
     report(tupletsIgnored, "tuplets with enters or times of 0 or less ignored");
     report(beatLengthsClamped, "beat lengths clamped to the longest beat");
     report(beatsPastBarLine, "beats beginning at or after their bar line skipped");
-    report(measuresWithoutVoice, "staff measures without a voice left empty");
+    // Score files write the bars of a staff left empty without any voice.
+    note(measuresWithoutVoice, "staff measures without a voice left empty");
     report(measuresMissing, "measures missing from a staff left empty");
     report(lyricLinesSkipped, "lyric lines skipped (negative start measure or beyond the line limit)");
     report(tuningNotesClamped, "tuning notes outside 0..127 clamped");

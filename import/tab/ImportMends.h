@@ -1,7 +1,8 @@
 #pragma once
 // What the tablature importer did with values of a song it could not use as they stood. Each
-// kind is counted during one import and reported afterwards as one "Strumvane W: " line, so a
-// damaged file gives a few lines, not one per beat.
+// kind is counted during one import and reported afterwards as one "Strumvane W: " line (an
+// "Strumvane I: " line for measures without a voice, which score files hold for empty bars), so
+// a damaged file gives a few lines, not one per beat.
 //
 // The outcome of each kind (skip, clamp or reject) is fixed here:
 //  - a beat duration code outside -2 (whole) .. 5 (128th): clamped to the nearest valid code;

@@ -83,7 +83,6 @@ std::shared_ptr<Document> TabImporter::importFromFile(const std::filesystem::pat
         case FileKind::None:
             break;
     }
-    if (!song_) return nullptr;
     document_->tabFileType = tabFileTypeOf(kind);
     document_->tabFileData = asBytes(loaded);
     convert();

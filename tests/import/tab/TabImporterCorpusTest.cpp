@@ -33,7 +33,7 @@ const fs::path kCorpus = fs::path(SV_TESTDATA_DIR) / "gp";
 const fs::path kReferenceDir = fs::path(SV_SOURCE_DIR) / "tests" / "import" / "tab" / "reference";
 
 // The corpus folders of the formats whose readers the importer uses.
-const char* const kFormats[] = {"gp3", "gp4", "gp5"};
+const char* const kFormats[] = {"gp3", "gp4", "gp5", "gp6", "gp7", "gp8"};
 
 std::vector<fs::path> corpusFiles() {
     std::vector<fs::path> files;
@@ -144,6 +144,35 @@ TEST(TabImporterCorpus, EveryFileImportsAndKeepsTheInvariants) {
         const std::string key = path.parent_path().filename().string() + "/" + path.filename().string();
         auto found = expected.find(key);
         if (found != expected.end()) compareWithSummary(*doc, found->second);
+    }
+}
+
+// Songs the corpus holds in several formats whose readers give the same music: the documents
+// must agree in everything but the file type.
+TEST(TabImporterCorpus, SameSongSameDocumentAcrossFormats) {
+    const char* const songs[] = {"accentuations",
+                                 "dead",
+                                 "fingering",
+                                 "hammer",
+                                 "notes",
+                                 "repeat-close",
+                                 "repeat-close-alternate-endings",
+                                 "slides",
+                                 "strokes",
+                                 "tremolo"};
+    const std::pair<const char*, const char*> formats[] = {{"gp5", ".gp5"}, {"gp6", ".gpx"}, {"gp7", ".gp"}};
+    marqo::test::LogCapture log;
+    for (const char* song : songs) {
+        SCOPED_TRACE(song);
+        std::vector<std::string> dumps;
+        for (const auto& [dir, ext] : formats) {
+            auto doc = TabImporter().importFromFile(kCorpus / dir / (std::string(song) + ext));
+            ASSERT_TRUE(doc) << dir;
+            doc->tabFileType.clear();
+            dumps.push_back(marqo::dumpDocument(*doc));
+        }
+        EXPECT_EQ(dumps[0], dumps[1]);
+        EXPECT_EQ(dumps[0], dumps[2]);
     }
 }
 

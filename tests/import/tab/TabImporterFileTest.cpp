@@ -68,6 +68,27 @@ TEST(TabImporterFile, FromMemoryRecordsNoImportPath) {
     EXPECT_FALSE(doc->tracks.empty());
 }
 
+TEST(TabImporterFile, ScoreContainersFromFileAndMemory) {
+    const fs::path gpx = kCorpus / "gp6" / "slides.gpx";
+    auto fromFile = TabImporter().importFromFile(gpx);
+    ASSERT_TRUE(fromFile);
+    EXPECT_EQ(fromFile->tabFileType, "gpx");
+    EXPECT_EQ(fromFile->tabFileData, fileBytes(gpx));
+    EXPECT_EQ(fromFile->importPath, gpx);
+
+    const auto bytes = fileBytes(kCorpus / "gp7" / "slides.gp");
+    auto fromMemory = TabImporter().importFromMemory("tab.gp", bytes);
+    ASSERT_TRUE(fromMemory);
+    EXPECT_EQ(fromMemory->tabFileType, "gp");
+    EXPECT_EQ(fromMemory->tabFileData, bytes);
+    EXPECT_TRUE(fromMemory->importPath.empty());
+    EXPECT_EQ(fromMemory->measureHeaders.size(), fromFile->measureHeaders.size());
+
+    // The bytes of a GPX file under a ".gp" name are not a zip archive.
+    EXPECT_ANY_THROW(TabImporter().importFromMemory("tab.gp", fileBytes(gpx)));
+    EXPECT_THROW(TabImporter().importFromFile("/nowhere/missing.gpx"), gpdoc::FileNotFound);
+}
+
 TEST(TabImporterFile, ReaderErrorsPassThrough) {
     EXPECT_THROW(TabImporter().importFromFile("/nowhere/missing.gp5"), gpdoc::FileNotFound);
     const std::vector<uint8_t> junk(64, 'x');
