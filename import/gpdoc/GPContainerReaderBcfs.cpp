@@ -27,7 +27,15 @@ bool fits(std::span<const char> image, std::size_t at, std::size_t bytes) {
     return at <= image.size() && bytes <= image.size() - at;
 }
 
-BcfsEntry readFileEntry(std::span<const char> image, std::size_t sector, std::string& name) {
+// Every index list lies on the same 4-byte grid, so a list that starts inside one already walked
+// ends at the same 0. Remembering the last walk keeps reading the table linear in the image, however
+// many entries' lists run through one another.
+struct WalkedList {
+    std::size_t from = 0;
+    std::size_t end = 0;  // the field holding the 0 that ended the walk; 0: nothing walked yet
+};
+
+BcfsEntry readFileEntry(std::span<const char> image, std::size_t sector, std::string& name, WalkedList& walked) {
     const std::size_t nameStart = sector + kNameOffset;
     const auto nameEnd = std::find(image.begin() + static_cast<std::ptrdiff_t>(nameStart), image.end(), '\0');
     if (nameEnd == image.end()) throw CorruptFile("BCFS file name runs past the image");
@@ -38,12 +46,23 @@ BcfsEntry readFileEntry(std::span<const char> image, std::size_t sector, std::st
     entry.size = field(image, sector + kSizeOffset);
     // A file cannot hold more than the image it lives in; checked before anything is allocated.
     if (entry.size > image.size()) throw CorruptFile("BCFS file larger than its image");
-    for (std::size_t at = sector + kSectorListOffset;; at += 4) {
+    // Only the sectors the size needs are kept: extraction never reads further down the list.
+    const std::size_t needed = entry.size / kSectorSize + (entry.size % kSectorSize != 0 ? 1 : 0);
+    const std::size_t start = sector + kSectorListOffset;
+    std::size_t at = start;
+    for (; entry.sectors.size() < needed; at += 4) {
         if (!fits(image, at, 4)) throw CorruptFile("BCFS sector list runs past the image");
         const auto index = static_cast<int32_t>(field(image, at));
         if (index == 0) break;
         entry.sectors.push_back(index);
     }
+    // The list must still end with a 0 inside the image.
+    if (walked.end != 0 && walked.from <= at && at <= walked.end) return entry;
+    for (;; at += 4) {
+        if (!fits(image, at, 4)) throw CorruptFile("BCFS sector list runs past the image");
+        if (field(image, at) == 0) break;
+    }
+    walked = {start, at};
     return entry;
 }
 
@@ -53,12 +72,20 @@ BcfsTable readBcfsTable(std::span<const char> image) {
     BcfsTable table;
     if (image.size() <= 3) return table;
     if (image.size() < 4 || std::memcmp(image.data(), "BCFS", 4) != 0) throw UnrecognizedFileFormat();
+    // The files' data sectors are sectors of the image, so together the table's files cannot list
+    // more than the image holds (a partial last sector counts).
+    const std::size_t imageSectors = (image.size() - kHeaderSize + kSectorSize - 1) / kSectorSize;
+    std::size_t listed = 0;
+    WalkedList walked;
     // Sector 0 is never an entry; scanning stops at the first sector whose type field does not fit.
     for (std::size_t sector = kHeaderSize + kSectorSize; fits(image, sector, 4); sector += kSectorSize) {
         if (static_cast<int32_t>(field(image, sector)) != kFileEntry) continue;
         std::string name;
-        BcfsEntry entry = readFileEntry(image, sector, name);
-        table[name] = std::move(entry);  // a later entry of the same name replaces the earlier one
+        BcfsEntry entry = readFileEntry(image, sector, name, walked);
+        BcfsEntry& kept = table[name];  // a later entry of the same name replaces the earlier one
+        listed = listed - kept.sectors.size() + entry.sectors.size();
+        if (listed > imageSectors) throw CorruptFile("BCFS files list more sectors than the image holds");
+        kept = std::move(entry);
     }
     return table;
 }

@@ -21,7 +21,8 @@ using BcfsTable = std::map<std::string, BcfsEntry>;
 
 // Reads the file table. An image of 3 bytes or fewer gives an empty table; one that does not
 // start with "BCFS" throws UnrecognizedFileFormat. An entry whose name, size or sector list runs
-// past the image, or whose size exceeds the image, throws CorruptFile.
+// past the image, or whose size exceeds the image, throws CorruptFile, as do files that together
+// list more sectors than the image holds. An entry keeps the indexes its size needs.
 BcfsTable readBcfsTable(std::span<const char> image);
 
 // The bytes of file `name`, exactly its size (a sector list shorter than the size needs leaves

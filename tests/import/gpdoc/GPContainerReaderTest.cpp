@@ -132,6 +132,63 @@ TEST(Bcfs, SmallOrForeignImages) {
     EXPECT_THROW(gpdoc::readBcfsTable(bytesOf("BCFX----")), gpdoc::UnrecognizedFileFormat);
 }
 
+TEST(Bcfs, AnEntryKeepsTheSectorsItsSizeNeeds) {
+    // The list goes on past what the size needs; those indexes are never read.
+    BcfsBuilder b;
+    const size_t first = b.addSector();
+    const size_t second = b.addSector();
+    std::memcpy(&b.image()[b.sectorOffset(first)], "head", 4);
+    std::memcpy(&b.image()[b.sectorOffset(second)], "tail", 4);
+    b.addEntry("score.gpif", kSector + 4,
+               {static_cast<int32_t>(first), static_cast<int32_t>(second), 1, 1, 1});
+    const auto table = gpdoc::readBcfsTable(b.image());
+    EXPECT_EQ(table.at("score.gpif").sectors,
+              (std::vector<int32_t>{static_cast<int32_t>(first), static_cast<int32_t>(second)}));
+    const auto file = gpdoc::extractBcfsFile(b.image(), table, "score.gpif");
+    ASSERT_EQ(file.size(), kSector + 4);
+    EXPECT_EQ(std::string(file.data(), 4), "head");
+    EXPECT_EQ(std::string(file.data() + kSector, 4), "tail");
+}
+
+// Entry sectors one after another whose index lists run on through all the following ones (no
+// field of theirs is 0): each entry would list every sector after it, so the table would grow
+// with the square of the image. Files cannot hold more sectors than the image has.
+TEST(Bcfs, EntriesListingMoreSectorsThanTheImageHoldsAreCorrupt) {
+    struct Case {
+        const char* what;
+        bool distinctNames;
+        bool corrupt;
+    };
+    const Case cases[] = {
+        {"distinct names", true, true},
+        {"one name, each entry replacing the last", false, false},
+    };
+    for (const Case& c : cases) {
+        BcfsBuilder b;
+        constexpr size_t kEntries = 64;
+        for (size_t k = 0; k < kEntries; ++k) {
+            const size_t n = b.addSector();
+            const size_t at = b.sectorOffset(n);
+            std::fill(b.image().begin() + static_cast<std::ptrdiff_t>(at),
+                      b.image().begin() + static_cast<std::ptrdiff_t>(at + kSector), char{1});
+            put32(b.image(), at, 2);
+            // The name ends at byte 138; its last field still holds nonzero bytes.
+            b.image()[at + 4] = static_cast<char>(c.distinctNames ? 'A' + k % 26 : 'A');
+            b.image()[at + 5] = static_cast<char>(c.distinctNames ? 'A' + k / 26 : 'A');
+            b.image()[at + 139] = 0;
+            put32(b.image(), at + 140, static_cast<uint32_t>(kEntries * kSector));
+        }
+        b.image().resize(b.image().size() + 4, 0);  // the one 0 that ends every list
+        if (c.corrupt) {
+            EXPECT_THROW(gpdoc::readBcfsTable(b.image()), gpdoc::CorruptFile) << c.what;
+        } else {
+            const auto table = gpdoc::readBcfsTable(b.image());
+            ASSERT_EQ(table.size(), 1u) << c.what;
+            EXPECT_EQ(table.begin()->second.sectors.size(), kEntries) << c.what;
+        }
+    }
+}
+
 struct BcfsDamage {
     const char* what;
     void (*damage)(BcfsBuilder& b, size_t entrySector);
