@@ -63,9 +63,10 @@ std::vector<uint8_t> readLzmaEntry(zip_t* archive, zip_uint64_t index, std::uint
     options->ext_size_low = static_cast<uint32_t>(uncompressedSize);
     options->ext_size_high = static_cast<uint32_t>(uncompressedSize >> 32);
     // A distance can never reach back past the start of the output, so a dictionary larger than
-    // the entry is never used; clamping it keeps a hostile header from reserving gigabytes.
-    options->dict_size = static_cast<uint32_t>(
-        std::clamp<std::uint64_t>(uncompressedSize, LZMA_DICT_SIZE_MIN, options->dict_size));
+    // the entry is never used; capping it keeps a hostile header from reserving gigabytes. A
+    // header may ask for less than the decoder's smallest dictionary, which it raises itself.
+    options->dict_size = static_cast<uint32_t>(std::min<std::uint64_t>(
+        options->dict_size, std::max<std::uint64_t>(uncompressedSize, LZMA_DICT_SIZE_MIN)));
     if (lzma_raw_decoder_memusage(filters) > marqo::limits::kZipMaxLzmaMemoryBytes) throw CorruptEntry();
 
     lzma_stream stream = LZMA_STREAM_INIT;

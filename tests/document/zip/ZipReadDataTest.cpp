@@ -182,6 +182,18 @@ TEST(ZipReadData, LzmaDictionaryLargerThanTheEntryIsNotReserved) {
     EXPECT_EQ(ZipReadData::openMemory(bytes)->readEntry("lzma.txt"), entryContent("lzma.txt", 2000));
 }
 
+TEST(ZipReadData, LzmaDictionaryBelowTheSmallestStillReads) {
+    // Properties asking for a dictionary below the decoder's smallest (which it raises to that):
+    // the clamp between the entry's size and the asked size must not be given bounds the wrong
+    // way round (a debug standard library stops the program there).
+    for (uint32_t dictionary : {0u, 1u, 4095u}) {
+        auto bytes = fixture();
+        put32(bytes, dataOffset(bytes, "lzma.txt") + 5, dictionary);
+        EXPECT_EQ(ZipReadData::openMemory(bytes)->readEntry("lzma.txt"), entryContent("lzma.txt", 2000))
+            << dictionary;
+    }
+}
+
 TEST(ZipReadData, ExceptionsAnswerWithTheDefaultText) {
     EXPECT_STREQ(ziparch::FileNotFound().what(), "Unknown exception");
     EXPECT_STREQ(ziparch::UnableToGetStream().what(), "Unknown exception");
