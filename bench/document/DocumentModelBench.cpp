@@ -161,6 +161,32 @@ void BM_SetLenMsOfFirstMeasure(benchmark::State& state) {
 }
 BENCHMARK(BM_SetLenMsOfFirstMeasure);
 
+// Preparing a song whose one note is tied on through every stroke (a file may hold such a
+// chain as long as the song): the tie caches of every stroke must not each walk the chain.
+void BM_PrepareForSharingOfATieChain(benchmark::State& state) {
+    const auto measures = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = Document::create();
+        doc->addTrack()->tuning = {40, 45, 50, 55, 59, 64};
+        for (int m = 0; m < measures; ++m) doc->measureHeaders[doc->addMeasureHeader()]->lenMs = 2000;
+        for (int m = 0; m < measures; ++m) {
+            for (int e = 0; e < kEventsPerMeasure; ++e) {
+                auto event = appendEvent(doc->tracks[0]->measures[m], e * kEighth, kEighth);
+                appendNote(event, 1, 3);
+                if (m > 0 || e > 0) event->notes[0]->linkTieToPrevious();
+            }
+        }
+        state.ResumeTiming();
+        doc->prepareForSharing();
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * measures * kEventsPerMeasure);
+}
+BENCHMARK(BM_PrepareForSharingOfATieChain)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace marqo
 

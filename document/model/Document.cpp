@@ -1,12 +1,48 @@
 #include "document/model/Document.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "document/model/TimeMath.h"
 #include "document/model/Uuid.h"
 
 namespace marqo {
+
+namespace {
+
+// The note at the end of each note's tie chain in one direction, remembered for every note
+// passed on the way, so that all the chains of a document cost one walk each.
+class ChainEnds {
+  public:
+    explicit ChainEnds(std::weak_ptr<Note> Note::*step) : step_(step) {}
+
+    std::shared_ptr<Note> of(const std::shared_ptr<Note>& note) {
+        std::vector<const Note*> path;
+        std::shared_ptr<Note> current = note;
+        std::shared_ptr<Note> end;
+        while (!end) {
+            if (auto known = ends_.find(current.get()); known != ends_.end()) {
+                end = known->second;
+            } else if (auto next = ((*current).*step_).lock()) {
+                path.push_back(current.get());
+                current = std::move(next);
+            } else {
+                end = current;
+                path.push_back(current.get());
+            }
+        }
+        for (const Note* passed : path) ends_.emplace(passed, end);
+        return end;
+    }
+
+  private:
+    std::weak_ptr<Note> Note::*step_;
+    std::unordered_map<const Note*, std::shared_ptr<Note>> ends_;
+};
+
+}  // namespace
 
 std::shared_ptr<Document> Document::create() {
     auto document = std::make_shared<Document>();
@@ -124,11 +160,17 @@ void Document::prepareForSharing() {
             }
         }
     }
+    // Each note's tie origin and last note, every chain walked once: asked note by note, each
+    // walks its whole chain, and a file may tie one note on through the whole song.
+    ChainEnds origins(&Note::tiePrevious);
+    ChainEnds lasts(&Note::tieNext);
+    const Event::NoteMap originOf = [&](const std::shared_ptr<Note>& note) { return origins.of(note); };
+    const Event::NoteMap lastOf = [&](const std::shared_ptr<Note>& note) { return lasts.of(note); };
     for (const auto& track : tracks) {
         for (const auto& measure : track->measures) {
             for (const auto& event : measure->events) {
-                event->getEarliestTieOriginNote();
-                event->getLatestTieEndNote();
+                event->fillTieOriginCache(originOf);
+                event->fillTieEndCache(lastOf);
             }
         }
     }

@@ -97,10 +97,14 @@ int64_t Event::getPositionInMeasureMs() const {
 
 std::shared_ptr<Note> Event::getEarliestTieOriginNote() {
     if (auto cached = tieOriginCache.lock()) return cached;
+    return fillTieOriginCache([](const std::shared_ptr<Note>& note) { return note->getTieOriginNote(); });
+}
+
+std::shared_ptr<Note> Event::fillTieOriginCache(const NoteMap& originOf) {
     std::shared_ptr<Note> best;
     int64_t bestBegin = 0;
     for (const auto& note : notes) {
-        auto origin = note->getTieOriginNote();
+        auto origin = originOf(note);
         auto e = origin->event.lock();
         const int64_t begin = e ? e->getBeginMs() : 0;
         if (!best || begin < bestBegin) {
@@ -115,10 +119,14 @@ std::shared_ptr<Note> Event::getEarliestTieOriginNote() {
 
 std::shared_ptr<Note> Event::getLatestTieEndNote() {
     if (auto cached = tieEndCache.lock()) return cached;
+    return fillTieEndCache([](const std::shared_ptr<Note>& note) { return note->getTieLastNote(); });
+}
+
+std::shared_ptr<Note> Event::fillTieEndCache(const NoteMap& lastOf) {
     std::shared_ptr<Note> best;
     int64_t bestEnd = 0;
     for (const auto& note : notes) {
-        auto last = note->getTieLastNote();
+        auto last = lastOf(note);
         auto e = last->event.lock();
         const int64_t end = e ? e->getEndMs() : 0;
         if (!best || end > bestEnd) {

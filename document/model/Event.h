@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,11 @@ class Event : public Object {
 
     std::shared_ptr<Note> getEarliestTieOriginNote();
     std::shared_ptr<Note> getLatestTieEndNote();
+    // Fill the caches above, each note's tie origin (last note) given by the map instead of a
+    // walk along its chain (Document::prepareForSharing walks every chain once for all).
+    using NoteMap = std::function<std::shared_ptr<Note>(const std::shared_ptr<Note>&)>;
+    std::shared_ptr<Note> fillTieOriginCache(const NoteMap& originOf);
+    std::shared_ptr<Note> fillTieEndCache(const NoteMap& lastOf);
 
     // A fret position for every event: its own lowest fret; else the nearest earlier event's;
     // at the start of a track the first of the next 10 events' own; else 1.

@@ -177,6 +177,36 @@ TEST(EventNoteTest, PrepareForSharingResolvesSlidesAndFillsCaches) {
     EXPECT_TRUE(run.doc->measureHeaders[0]->cachedBeginMs().has_value());
 }
 
+// Two tie chains across a bar line through shared strokes: string 1 from the first stroke to the
+// fifth, string 2 from the third to the sixth. Each stroke's caches name the earliest origin and
+// the latest end of its notes' chains, as the walks along each chain give them.
+TEST(EventNoteTest, PrepareForSharingFillsTieCachesOfOverlappingChains) {
+    auto doc = makeDocument({2000, 2000});
+    std::vector<std::shared_ptr<Event>> strokes;
+    for (int i = 0; i < 6; ++i)
+        strokes.push_back(appendEvent(doc->tracks[0]->measures[i / 4], (i % 4) * kQuarter, kQuarter));
+    std::vector<std::shared_ptr<Note>> one;
+    std::vector<std::shared_ptr<Note>> two;
+    for (int i = 0; i < 5; ++i) one.push_back(appendNote(strokes[i], 1, 3));
+    for (int i = 2; i < 6; ++i) two.push_back(appendNote(strokes[i], 2, 5));
+    for (size_t i = 1; i < one.size(); ++i) ASSERT_TRUE(one[i]->linkTieToPrevious());
+    for (size_t i = 1; i < two.size(); ++i) ASSERT_TRUE(two[i]->linkTieToPrevious());
+    doc->prepareForSharing();
+
+    const struct {
+        int stroke;
+        std::shared_ptr<Note> origin;
+        std::shared_ptr<Note> end;
+    } cases[] = {
+        {0, one.front(), one.back()}, {1, one.front(), one.back()}, {2, one.front(), two.back()},
+        {3, one.front(), two.back()}, {4, one.front(), two.back()}, {5, two.front(), two.back()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(strokes[c.stroke]->tieOriginCache.lock(), c.origin) << c.stroke;
+        EXPECT_EQ(strokes[c.stroke]->tieEndCache.lock(), c.end) << c.stroke;
+    }
+}
+
 struct SustainCase {
     const char* what;
     std::function<void(Note&, Event&)> setUp;
