@@ -151,6 +151,33 @@ void BM_StrokeRepeats(benchmark::State& state) {
 }
 BENCHMARK(BM_StrokeRepeats)->Unit(benchmark::kMillisecond);
 
+// A two-note chord tied on through every stroke of the song (a file may hold such a chain as long
+// as the song): telling whether a stroke repeats must not walk the chain back at every stroke.
+void BM_StrokeRepeatsOfATieChain(benchmark::State& state) {
+    const auto measures = static_cast<int>(state.range(0));
+    auto doc = Document::create();
+    doc->addTrack()->tuning = {40, 45, 50, 55, 59, 64};
+    for (int m = 0; m < measures; ++m) doc->measureHeaders[doc->addMeasureHeader()]->lenMs = 2000;
+    for (int m = 0; m < measures; ++m) {
+        const auto& measure = doc->tracks[0]->measures[static_cast<size_t>(m)];
+        for (int s = 0; s < kStrokesPerMeasure; ++s) {
+            auto event = Event::create(s * kEighth, kEighth);
+            event->measure = measure;
+            measure->events.push_back(event);
+            for (int32_t string : {1, 2}) {
+                auto note = Note::create(string, 3 + string);
+                event->addNote(note);
+                note->event = event;
+                if (m > 0 || s > 0) note->linkTieToPrevious();
+            }
+        }
+    }
+    doc->prepareForSharing();
+    for (auto _ : state) StrokeRepeatsPostprocessor().calculate(doc);
+    state.SetItemsProcessed(state.iterations() * measures * kStrokesPerMeasure);
+}
+BENCHMARK(BM_StrokeRepeatsOfATieChain)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
 // The whole post-processing as the document life cycle posts it: three priority-2 tasks on the
 // worker pool, the chord task posting one more per track; timed until the last notification.
 void BM_PostprocessSongOnPool(benchmark::State& state) {

@@ -169,8 +169,13 @@ void Document::prepareForSharing() {
     for (const auto& track : tracks) {
         for (const auto& measure : track->measures) {
             for (const auto& event : measure->events) {
-                event->fillTieOriginCache(originOf);
-                event->fillTieEndCache(lastOf);
+                // Filled caches are left alone: calling this again writes nothing readers see.
+                if (!event->tieOriginCache.lock()) event->fillTieOriginCache(originOf);
+                if (!event->tieEndCache.lock()) event->fillTieEndCache(lastOf);
+                for (const auto& note : event->notes) {
+                    // In document order the note a tie continues has its answer already.
+                    if (!note->tieVibrato) note->tieVibrato = note->hasVibrato();
+                }
             }
         }
     }

@@ -5,7 +5,8 @@
 // Thread rule of the document model (every class under document/model follows it):
 //  1. One thread builds a document (the importer's or loader's worker) and ends with
 //     prepareForSharing(), which fills every lazy cache (measure begin times, the events' tie
-//     caches) and resolves pending slide links. Only then is the document handed to others.
+//     caches, the notes' vibrato along their tie) and resolves pending slide links. Only then
+//     is the document handed to others.
 //  2. After that the structure never changes: tracks, headers, measures, events, notes, their
 //     links, sections, the lyrics tree and a backing track's samples are read on any thread
 //     without a lock, and no query writes anything.

@@ -129,9 +129,11 @@ bool Note::hasSlideTarget() {
 
 bool Note::hasVibrato() const {
     if (vibrato) return true;
+    if (tieVibrato) return *tieVibrato;
     auto prev = tiePrevious.lock();
     while (prev) {
         if (prev->vibrato) return true;
+        if (prev->tieVibrato) return *prev->tieVibrato;
         prev = prev->tiePrevious.lock();
     }
     return false;

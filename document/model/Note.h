@@ -84,6 +84,9 @@ class Note : public Object {
     std::weak_ptr<Note> legatoNext;
     std::weak_ptr<Note> slideOrigin;
     std::weak_ptr<Note> slideTarget;
+    // hasVibrato() as Document::prepareForSharing found it (each tie chain walked once); until
+    // then hasVibrato walks back along the tie.
+    std::optional<bool> tieVibrato;
     // A slide to the next note was asked for while that note did not exist yet.
     std::atomic<bool> slidePending{false};
 };

@@ -207,6 +207,28 @@ TEST(EventNoteTest, PrepareForSharingFillsTieCachesOfOverlappingChains) {
     }
 }
 
+// A vibrato part way along a tie carries on to the notes after it, before and after the document
+// is prepared (which answers each note once for all).
+TEST(EventNoteTest, VibratoCarriesAlongTheTieBeforeAndAfterPreparing) {
+    auto doc = makeDocument({2000, 2000});
+    std::vector<std::shared_ptr<Note>> chain;
+    for (int i = 0; i < 6; ++i) {
+        auto stroke = appendEvent(doc->tracks[0]->measures[i / 4], (i % 4) * kQuarter, kQuarter);
+        chain.push_back(appendNote(stroke, 1, 3));
+        if (i > 0) {
+            ASSERT_TRUE(chain.back()->linkTieToPrevious());
+        }
+    }
+    chain[2]->vibrato = true;
+    const bool expected[] = {false, false, true, true, true, true};
+    for (size_t i = 0; i < chain.size(); ++i) EXPECT_EQ(chain[i]->hasVibrato(), expected[i]) << i;
+    doc->prepareForSharing();
+    for (size_t i = 0; i < chain.size(); ++i) {
+        EXPECT_EQ(chain[i]->tieVibrato, std::optional<bool>(expected[i])) << i;
+        EXPECT_EQ(chain[i]->hasVibrato(), expected[i]) << i;
+    }
+}
+
 struct SustainCase {
     const char* what;
     std::function<void(Note&, Event&)> setUp;
