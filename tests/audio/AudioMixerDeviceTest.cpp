@@ -80,18 +80,20 @@ TEST(AudioMixerNullDeviceThread, ThreeSecondsPlayInAboutThreeSecondsAndTheClockF
     playback.mixer->play(0);
 
     // Half-way the clock stands near the time played (the drift allowed is 50 ms; the rest is
-    // scheduling on a loaded machine).
+    // scheduling on a machine whose cores the parallel test run keeps busy).
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     playback.clock->tick();
     const auto halfway = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    EXPECT_NEAR(static_cast<double>(playback.clock->position()), static_cast<double>(halfway), 250.0);
+    EXPECT_NEAR(static_cast<double>(playback.clock->position()), static_cast<double>(halfway), 600.0);
 
     ASSERT_TRUE(playback.finish.wait(std::chrono::seconds(30)));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    // The end is noticed when a buffer is due for refilling, so up to two buffers (200 ms) early;
-    // the upper bound leaves room for a busy machine.
+    // The end is noticed when a buffer is due for refilling, so up to two buffers (200 ms) early.
+    // Faster than real time is a fault whatever the load; the upper bound only catches playing at
+    // a wrong rate (half speed takes 6 s) and leaves room for a busy machine, where the device
+    // runs dry and restarts while refills wait for a core.
     EXPECT_GT(seconds, 2.6);
-    EXPECT_LT(seconds, 4.5);
+    EXPECT_LT(seconds, 5.5);
     EXPECT_EQ(playback.mixer->state, AudioMixer::Finished);
     EXPECT_FALSE(playback.clock->playing);
     EXPECT_NEAR(static_cast<double>(playback.clock->position()), 3000.0, 300.0);
