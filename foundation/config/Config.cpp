@@ -1,7 +1,6 @@
 #include "foundation/config/Config.h"
 
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -141,7 +140,13 @@ void Config::loadUserFile() {
             userData_ = json(Type::Object);
             return;
         }
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // Reading stops once past the limit: enough to tell that a file is too large.
+        char chunk[16384];
+        while (text.size() <= limits::kConfigMaxUserFileBytes) {
+            in.read(chunk, sizeof chunk);
+            text.append(chunk, static_cast<size_t>(in.gcount()));
+            if (!in) break;
+        }
         if (in.bad()) throw std::runtime_error("read error");
     } catch (const std::exception&) {
         // The file holds the user's settings all the same (a read error may pass, another user

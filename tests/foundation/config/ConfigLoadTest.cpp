@@ -100,6 +100,21 @@ TEST_F(ConfigFixture, AnOversizedUserFileIsNotParsed) {
     EXPECT_EQ(config->getInt("a", 0), 1);
 }
 
+// Telling that a file is too large must not take reading it whole: a sparse terabyte costs no
+// disk, but would cost a terabyte of memory.
+TEST_F(ConfigFixture, AHugeUserFileIsSetAsideWithoutBeingReadWhole) {
+    asset("config/a.json", R"({"a": 1})");
+    user("{");
+    const std::uintmax_t huge = std::uintmax_t(1) << 40;
+    std::error_code ec;
+    fs::resize_file(userFile, huge, ec);
+    if (ec) GTEST_SKIP() << "no sparse file here: " << ec.message();
+    auto config = makeConfig();
+    EXPECT_TRUE(logged("Strumvane E: Error loading " + quoted(userFile)));
+    EXPECT_EQ(config->getInt("a", 0), 1);
+    EXPECT_EQ(fs::file_size(userFolder / "config.json_bad"), huge);
+}
+
 TEST_F(ConfigFixture, WithoutAUserFolderNothingIsReadOrWritten) {
     asset("config/a.json", R"({"a": 1})");
     Config config(assets(), fs::path());
