@@ -9,6 +9,7 @@
 #include "foundation/base/Log.h"
 #include "foundation/base/TextConversion.h"
 #include "foundation/config/SafeFileReplace.h"
+#include "foundation/json/KeyPath.h"
 #include "foundation/json/Parser.h"
 #include "foundation/json/Writer.h"
 
@@ -25,22 +26,6 @@ constexpr const wchar_t* kPlatformConfigFolder = L"config/linux";
 // Members whose values are stored data, never references.
 bool holdsStoredData(const std::string& firstComponent) {
     return firstComponent == "documents" || firstComponent == "recentDocs";
-}
-
-// Splits a key path at '/' and '\'; empty components (runs of separators) are dropped.
-std::vector<std::string> splitKeyPath(const fs::path& keyPath) {
-    std::vector<std::string> parts;
-    std::string current;
-    for (char c : keyPath.native()) {
-        if (c == '/' || c == '\\') {
-            if (!current.empty()) parts.push_back(std::move(current));
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty()) parts.push_back(std::move(current));
-    return parts;
 }
 
 bool isReference(const json& value) {
@@ -206,7 +191,7 @@ void Config::clearCaches() {
 // ---- Reading ---------------------------------------------------------------------------------
 
 json Config::lookup(const json& tree, const fs::path& keyPath, int depth, int& followed) {
-    std::vector<std::string> parts = splitKeyPath(keyPath);
+    std::vector<std::string> parts = nimbjson::splitKeyPath(keyPath.native());
     bool resolve = parts.empty() || !holdsStoredData(parts.front());
     json resolved;
     const json* current = &tree;
@@ -308,7 +293,7 @@ std::list<std::string> Config::getRecentDocuments() {
 // ---- Writing ---------------------------------------------------------------------------------
 
 void Config::set(const fs::path& keyPath, json value) {
-    std::vector<std::string> parts = splitKeyPath(keyPath);
+    std::vector<std::string> parts = nimbjson::splitKeyPath(keyPath.native());
     if (parts.empty()) throw std::invalid_argument("Config: a setting needs a key path");
     {
         std::lock_guard lock(mutex_);

@@ -1,6 +1,7 @@
 #include "foundation/json/Json.h"
 
 #include "foundation/base/TextConversion.h"
+#include "foundation/json/KeyPath.h"
 
 #include <cmath>
 #include <cstring>
@@ -21,19 +22,6 @@ namespace {
 
 std::string upToFirstNul(const char* text) {
     return std::string(text, std::strlen(text));
-}
-
-// Splits a key path at '/' and '\' (both, whatever the platform's own separator), skipping
-// the separators and so every empty element.
-template <typename Visit>
-void forEachPathElement(const std::string& path, Visit visit) {
-    std::size_t start = 0;
-    while (start < path.size()) {
-        const std::size_t end = path.find_first_of("/\\", start);
-        const std::size_t stop = end == std::string::npos ? path.size() : end;
-        if (stop > start) visit(path.substr(start, stop - start));
-        start = stop + 1;
-    }
 }
 
 }  // namespace
@@ -174,7 +162,7 @@ json& json::at(const std::filesystem::path& keyPath) {
 
 const json& json::at(const std::filesystem::path& keyPath) const {
     const json* reached = this;
-    forEachPathElement(keyPath.native(), [&](const std::string& key) { reached = &reached->at(key); });
+    for (const std::string& key : splitKeyPath(keyPath.native())) reached = &reached->at(key);
     return *reached;
 }
 
