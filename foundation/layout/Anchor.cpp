@@ -4,7 +4,7 @@
 
 namespace nimblayout {
 
-Edge parseEdgeName(const std::string& name) {
+std::optional<Edge> findEdgeName(const std::string& name) {
     if (name == "left") return Edge::left;
     if (name == "right") return Edge::right;
     if (name == "top") return Edge::top;
@@ -13,6 +13,11 @@ Edge parseEdgeName(const std::string& name) {
     if (name == "hCenter" || name == "hcenter") return Edge::hCenter;
     if (name == "width") return Edge::width;
     if (name == "height") return Edge::height;
+    return std::nullopt;
+}
+
+Edge parseEdgeName(const std::string& name) {
+    if (std::optional<Edge> edge = findEdgeName(name)) return *edge;
     throw InvalidValue(name);
 }
 

@@ -26,7 +26,9 @@ struct Anchor {
 };
 
 // "left", "right", "top", "bottom", "vCenter"/"vcenter", "hCenter"/"hcenter", "width",
-// "height"; any other name throws InvalidValue with that name.
+// "height"; nothing for any other name.
+std::optional<Edge> findEdgeName(const std::string& name);
+// The same names; any other throws InvalidValue with that name.
 Edge parseEdgeName(const std::string& name);
 
 // An integer gives pixels; an object gives a reference ("relative"), "offset" (read as int)

@@ -3,28 +3,13 @@
 #include "foundation/layout/LayoutErrors.h"
 
 namespace nimblayout {
-namespace {
-
-// The member names that set an anchor, and the edge each sets.
-std::optional<Edge> anchorKey(const std::string& key) {
-    if (key == "left") return Edge::left;
-    if (key == "right") return Edge::right;
-    if (key == "top") return Edge::top;
-    if (key == "bottom") return Edge::bottom;
-    if (key == "vCenter" || key == "vcenter") return Edge::vCenter;
-    if (key == "hCenter" || key == "hcenter") return Edge::hCenter;
-    if (key == "width") return Edge::width;
-    if (key == "height") return Edge::height;
-    return std::nullopt;
-}
-
-}  // namespace
-
 void Widget::load(const nimbjson::json& value) {
     if (value.type() != nimbjson::Type::Object) throw InvalidType();
     id = value.at("id").asString();
     for (const auto& [key, member] : value.asObject()) {
-        if (std::optional<Edge> edge = anchorKey(key)) anchors[static_cast<int>(*edge)] = parseAnchor(member);
+        // The member names that set an anchor are the edge names.
+        if (std::optional<Edge> edge = findEdgeName(key))
+            anchors[static_cast<int>(*edge)] = parseAnchor(member);
     }
 }
 
