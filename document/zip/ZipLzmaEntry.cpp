@@ -9,30 +9,15 @@
 #include <memory>
 
 #include "document/zip/ZipExceptions.h"
+#include "document/zip/ZipFileReading.h"
 #include "foundation/base/Limits.h"
 
 namespace ziparch {
 namespace {
 
-struct ZipFileCloser {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
-using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
-
 struct LzmaStreamEnd {
     void operator()(lzma_stream* s) const { lzma_end(s); }
 };
-
-// Reads exactly `n` raw bytes of the entry into `out`; false when the data ends first.
-bool readRaw(zip_file_t* file, uint8_t* out, size_t n) {
-    size_t got = 0;
-    while (got < n) {
-        zip_int64_t r = zip_fread(file, out + got, n - got);
-        if (r <= 0) return false;
-        got += static_cast<size_t>(r);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -45,11 +30,11 @@ std::vector<uint8_t> readLzmaEntry(zip_t* archive, zip_uint64_t index, std::uint
     // the size of the properties that follow (5: the lc/lp/pb byte and the dictionary size),
     // then the raw LZMA stream.
     std::array<uint8_t, 4> header{};
-    if (!readRaw(file.get(), header.data(), header.size())) throw CorruptEntry();
+    if (!readExactly(file.get(), header.data(), header.size())) throw CorruptEntry();
     const unsigned propsSize = header[2] | (header[3] << 8);
     if (propsSize != 5) throw CorruptEntry();
     std::array<uint8_t, 5> props{};
-    if (!readRaw(file.get(), props.data(), props.size())) throw CorruptEntry();
+    if (!readExactly(file.get(), props.data(), props.size())) throw CorruptEntry();
 
     lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
     if (lzma_properties_decode(&filters[0], nullptr, props.data(), props.size()) != LZMA_OK) {

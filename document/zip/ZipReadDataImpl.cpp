@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "document/zip/ZipExceptions.h"
+#include "document/zip/ZipFileReading.h"
 #include "document/zip/ZipLzmaEntry.h"
 
 namespace ziparch {
@@ -11,26 +12,18 @@ namespace {
 // The zip format's number for LZMA, which libzip does not decode.
 constexpr zip_uint16_t kMethodLzma = 14;
 
-struct ZipFileCloser {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
-
 // Reads a file through libzip, which checks the CRC-32 and the size when the stream reaches its
 // end; the bytes are only good when exactly `size` arrive and the following read reports the end.
 std::vector<uint8_t> readDecodedEntry(zip_t* archive, zip_uint64_t index, std::uint64_t size) {
-    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive, index, 0));
+    ZipFilePtr file(zip_fopen_index(archive, index, 0));
     if (!file) {
         const int code = zip_error_code_zip(zip_get_error(archive));
         if (code == ZIP_ER_COMPNOTSUPP || code == ZIP_ER_ENCRNOTSUPP) throw UnableToGetStream();
         throw CorruptEntry();
     }
     std::vector<uint8_t> out(size);
-    std::uint64_t got = 0;
-    while (got < size) {
-        zip_int64_t r = zip_fread(file.get(), out.data() + got, size - got);
-        if (r <= 0) throw CorruptEntry();  // a read error, a CRC mismatch, or data that ends early
-        got += static_cast<std::uint64_t>(r);
-    }
+    // A read error, a CRC mismatch, or data that ends early.
+    if (!readExactly(file.get(), out.data(), size)) throw CorruptEntry();
     uint8_t extra = 0;
     if (zip_fread(file.get(), &extra, 1) != 0) throw CorruptEntry();  // more data than declared, or bad CRC
     return out;
