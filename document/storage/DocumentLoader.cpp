@@ -1,0 +1,261 @@
+#include "document/storage/DocumentLoader.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/AudioLoader.h"
+#include "audio/WavReader.h"
+#include "document/storage/ContainerNames.h"
+#include "document/storage/CoverImgLoader.h"
+#include "document/storage/DocumentWriter.h"
+#include "document/zip/DocZipContainerFile.h"
+#include "foundation/base/Limits.h"
+#include "foundation/base/Log.h"
+#include "foundation/json/Parser.h"
+#include "import/tab/TabImporter.h"
+
+namespace marqo {
+namespace {
+
+nimbjson::json readJsonEntry(DocZipContainerFile& container, const std::string& name) {
+    const std::vector<uint8_t> bytes = container.readEntry(name, limits::kZipMaxJsonEntryBytes);
+    const std::string text(bytes.begin(), bytes.end());
+    return nimbjson::Parser(text).parse();
+}
+
+// The cover named by the index, when it has both "cover" and "cover-type"; empty otherwise.
+struct CoverRef {
+    std::string name;
+    std::string type;
+};
+
+CoverRef coverOf(const nimbjson::json& index) {
+    if (!index.has("cover") || !index.has("cover-type")) return {};
+    return {index.at("cover").asString(), index.at("cover-type").asString()};
+}
+
+// A cover entry named like one of the writer's own entries would make the document impossible to
+// save again (or read the wrong entry): such a cover is not taken.
+std::shared_ptr<CoverImg> readCover(DocZipContainerFile& container, const CoverRef& ref) {
+    if (svd::isReservedEntryName(ref.name)) {
+        logWarning("Document cover \"" + ref.name + "\" names a reserved entry; the cover is not loaded");
+        return {};
+    }
+    const std::vector<uint8_t> bytes = container.readEntry(ref.name, limits::kZipMaxImageEntryBytes);
+    return CoverImgLoader::fromBytes(bytes, ref.type, ref.name);
+}
+
+std::shared_ptr<PcmTrack> decodeWav(const std::vector<uint8_t>& bytes) {
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::shared_ptr<PcmTrack> track = WavReader::read(in, bytes.size(), std::filesystem::path());
+    // A WAV without samples cannot be placed on the timeline.
+    if (track && track->samples.empty()) return {};
+    return track;
+}
+
+bool isInteger(const nimbjson::json& value) {
+    return value.type() == nimbjson::Type::Integer;
+}
+
+}  // namespace
+
+std::shared_ptr<Document> DocumentLoader::load(Config& config, InProgressState& progress,
+                                               const std::filesystem::path& path) {
+    return loadContainer(config, progress, path);
+}
+
+std::shared_ptr<Document> DocumentLoader::loadContainer(Config& config, InProgressState& progress,
+                                                        const std::filesystem::path& path) {
+    progress.set(20, "Unpacking...");
+    DocZipContainerFile container = DocZipContainerFile::forReading(path);
+    if (!container.hasEntry(svd::kIndexEntry)) throw InvalidFileFormat();
+
+    progress.set(30, "Reading index...");
+    const nimbjson::json index = readJsonEntry(container, svd::kIndexEntry);
+    if (!index.has("version") || index.at("version").asInt() != svd::kContainerVersion) {
+        throw InvalidDocumentVersion();
+    }
+    if (!index.has("doc")) throw InvalidDocumentVersion();
+    const std::string docEntry = index.at("doc").asString();
+    if (!index.has("tab")) throw InvalidDocumentVersion();
+    const std::string tabEntry = index.at("tab").asString();
+
+    std::string backTrackEntry;
+    std::string backTrackType;
+    if (index.has("backTrack")) {
+        backTrackEntry = index.at("backTrack").asString();
+        backTrackType = "mp3";
+    }
+    if (index.has("backTrack-type")) backTrackType = index.at("backTrack-type").asString();
+    const CoverRef cover = coverOf(index);
+
+    nimbjson::json doc = readJsonEntry(container, docEntry);
+    // A missing or non-numeric "fileVersion" is a JSON type error; "fileType" is not looked at.
+    if (doc["fileVersion"].asInt() != svd::kContainerVersion) throw InvalidDocumentVersion();
+
+    progress.set(40, "Reading tabulature...");
+    {
+        const std::vector<uint8_t> tabBytes = container.readEntry(tabEntry, limits::kZipMaxTabEntryBytes);
+        // The importer picks the reader by the entry name's extension: "tab.gp5", "tab.gpx", "tab.gp".
+        document_ = TabImporter().importFromMemory(std::filesystem::path(tabEntry), tabBytes);
+    }
+    if (!document_) throw UnsupportedTablature();
+
+    if (doc.has("uuid")) {
+        const std::string uuid = doc.at("uuid").asString();
+        if (Config::isDocumentUuid(uuid)) {
+            document_->uuid = uuid;
+        } else {
+            logWarning("Document uuid \"" + uuid + "\" is not in canonical form; a new one is used");
+        }
+    }
+
+    if (doc.has("lyricLine") && document_->lyrics) {
+        document_->selectLyricLine(static_cast<uint64_t>(static_cast<int64_t>(doc.at("lyricLine").asInt())));
+    }
+
+    if (!backTrackEntry.empty()) {
+        progress.set(70, "Reading backing track...");
+        if (backTrackType == "mp3") {
+            const std::vector<uint8_t> bytes = container.readEntry(backTrackEntry, limits::kZipMaxAudioEntryBytes);
+            document_->setPcmTrack(AudioLoader::loadFromMemory(FileTypeRecognizer::FileType::Mp3, bytes));
+            // Without a cover entry, the picture of the MP3's tag becomes the cover.
+            if (cover.name.empty()) document_->setCoverImg(CoverImgLoader::fromMp3Tag(bytes));
+        } else if (backTrackType == "wav") {
+            // Written for a backing track that did not come from MP3.
+            const std::vector<uint8_t> bytes = container.readEntry(backTrackEntry, limits::kZipMaxAudioEntryBytes);
+            document_->setPcmTrack(decodeWav(bytes));
+        }
+    }
+
+    if (!cover.name.empty()) {
+        progress.set(80, "Reading cover image...");
+        document_->setCoverImg(readCover(container, cover));
+    }
+
+    progress.set(90, "Adjustments...");
+    applyOffsets(doc);
+    applyMeasureHeaders(doc);
+    applyDocInfo(doc);
+    document_->prepareForSharing();
+
+    progress.set(99, "Saving to library...");
+    document_->path = path;
+    registerInLibrary(*document_, config);
+
+    progress.set(100, "Loading Done.");
+    return document_;
+}
+
+std::shared_ptr<Document> DocumentLoader::reimport(const std::shared_ptr<Document>& old, Config& /*config*/,
+                                                   InProgressState& progress, const std::filesystem::path& tabPath) {
+    progress.set(0, "Reimporting...");
+    const nimbjson::json doc = documentToJson(*old);
+
+    document_ = TabImporter().importFromFile(tabPath);
+    if (!document_) throw UnsupportedTablature();
+
+    document_->uuid = old->getUuid();
+    document_->setPcmTrack(old->getPcmTrack());
+    document_->setCoverImg(old->getCoverImg());
+    document_->path = old->path;
+    document_->version = old->version.load() + 1;
+
+    progress.set(80, "Adjustments...");
+    applyOffsets(doc);
+    applyMeasureHeaders(doc);
+    applyDocInfo(doc);
+    document_->prepareForSharing();
+
+    progress.set(100, "Done");
+    return document_;
+}
+
+std::shared_ptr<CoverImg> DocumentLoader::readIndexAndCover(const std::filesystem::path& path,
+                                                            nimbjson::json& index) {
+    DocZipContainerFile container = DocZipContainerFile::forReading(path);
+    if (!container.hasEntry(svd::kIndexEntry)) throw InvalidFileFormat();
+    index = readJsonEntry(container, svd::kIndexEntry);
+    const CoverRef cover = coverOf(index);
+    if (cover.name.empty()) return {};
+    return readCover(container, cover);
+}
+
+void DocumentLoader::applyOffsets(const nimbjson::json& doc) {
+    try {
+        const nimbjson::json& value = doc.at("pcmTrackOffsetSamples");
+        const std::shared_ptr<PcmTrack> track = document_->getPcmTrack();
+        if (isInteger(value) && track) track->offsetFrames = value.asInt();
+    } catch (const std::exception&) {
+        // A missing or unusable offset leaves the track where it is.
+    }
+    try {
+        const nimbjson::json& value = doc.at("tabBegOffsetMs");
+        if (isInteger(value)) {
+            document_->tabBegOffsetMs = static_cast<int64_t>(value.asInt());
+            document_->updateMeasureHeaderTimes(0);
+        }
+    } catch (const std::exception&) {
+        // Likewise for the tablature.
+    }
+}
+
+void DocumentLoader::applyMeasureHeaders(const nimbjson::json& doc) {
+    try {
+        if (!doc.has("measureHeaders")) return;
+        const nimbjson::json& headers = doc.at("measureHeaders");
+        if (headers.type() != nimbjson::Type::Array) return;
+        // Elements are matched to headers by position; extra elements are ignored and headers
+        // past the array keep their imported values.
+        const size_t n = std::min(headers.size(), document_->measureHeaders.size());
+        bool lengthChanged = false;
+        for (size_t i = 0; i < n; ++i) {
+            const nimbjson::json& element = headers.at(i);
+            if (element.type() != nimbjson::Type::Object) continue;
+            MeasureHeader& header = *document_->measureHeaders[i];
+            try {
+                const nimbjson::json& len = element.at("lenMs");
+                if (isInteger(len)) {
+                    // Stored directly; the begin times are recomputed once below.
+                    header.lenMs = static_cast<int64_t>(len.asInt());
+                    lengthChanged = true;
+                }
+            } catch (const std::exception&) {
+            }
+            try {
+                const nimbjson::json& lock = element.at("endLockMs");
+                if (isInteger(lock)) header.endLockMs = static_cast<int64_t>(lock.asInt());
+            } catch (const std::exception&) {
+            }
+        }
+        if (lengthChanged) document_->updateMeasureHeaderTimes(0);
+    } catch (const std::exception&) {
+        // A damaged list keeps what was applied so far.
+    }
+}
+
+void DocumentLoader::applyDocInfo(const nimbjson::json& doc) {
+    if (!doc.has("docInfo")) return;
+    try {
+        const nimbjson::json& json = doc.at("docInfo");
+        DocInfo info;
+        info.isSet = true;
+        info.title = json.at("title").asStringRef();
+        info.subtitle = json.at("subtitle").asStringRef();
+        info.artist = json.at("artist").asStringRef();
+        info.album = json.at("album").asStringRef();
+        info.words = json.at("words").asStringRef();
+        info.music = json.at("music").asStringRef();
+        info.wordsAndMusic = json.at("wordsAndMusic").asStringRef();
+        info.copyright = json.at("copyright").asStringRef();
+        info.tabber = json.at("tabber").asStringRef();
+        info.instructions = json.at("instructions").asStringRef();
+        info.notices = json.at("notices").asStringRef();
+        document_->setDocInfo(info);
+    } catch (const std::exception&) {
+        // One missing or non-string text: the song information of the import stays.
+    }
+}
+
+}  // namespace marqo
