@@ -60,6 +60,10 @@ bool isInteger(const nimbjson::json& value) {
 
 }  // namespace
 
+void DocumentLoader::reportProgress(InProgressState& progress, int percent, const std::string& text) {
+    progress.set(percent, text);
+}
+
 std::shared_ptr<Document> DocumentLoader::load(Config& config, InProgressState& progress,
                                                const std::filesystem::path& path) {
     return loadContainer(config, progress, path);
@@ -67,11 +71,11 @@ std::shared_ptr<Document> DocumentLoader::load(Config& config, InProgressState& 
 
 std::shared_ptr<Document> DocumentLoader::loadContainer(Config& config, InProgressState& progress,
                                                         const std::filesystem::path& path) {
-    progress.set(20, "Unpacking...");
+    reportProgress(progress, 20, "Unpacking...");
     DocZipContainerFile container = DocZipContainerFile::forReading(path);
     if (!container.hasEntry(svd::kIndexEntry)) throw InvalidFileFormat();
 
-    progress.set(30, "Reading index...");
+    reportProgress(progress, 30, "Reading index...");
     const nimbjson::json index = readJsonEntry(container, svd::kIndexEntry);
     if (!index.has("version") || index.at("version").asInt() != svd::kContainerVersion) {
         throw InvalidDocumentVersion();
@@ -94,7 +98,7 @@ std::shared_ptr<Document> DocumentLoader::loadContainer(Config& config, InProgre
     // A missing or non-numeric "fileVersion" is a JSON type error; "fileType" is not looked at.
     if (doc["fileVersion"].asInt() != svd::kContainerVersion) throw InvalidDocumentVersion();
 
-    progress.set(40, "Reading tabulature...");
+    reportProgress(progress, 40, "Reading tabulature...");
     {
         const std::vector<uint8_t> tabBytes = container.readEntry(tabEntry, limits::kZipMaxTabEntryBytes);
         // The importer picks the reader by the entry name's extension: "tab.gp5", "tab.gpx", "tab.gp".
@@ -116,41 +120,44 @@ std::shared_ptr<Document> DocumentLoader::loadContainer(Config& config, InProgre
     }
 
     if (!backTrackEntry.empty()) {
-        progress.set(70, "Reading backing track...");
+        reportProgress(progress, 70, "Reading backing track...");
         if (backTrackType == "mp3") {
-            const std::vector<uint8_t> bytes = container.readEntry(backTrackEntry, limits::kZipMaxAudioEntryBytes);
+            const std::vector<uint8_t> bytes =
+                container.readEntry(backTrackEntry, limits::kZipMaxAudioEntryBytes);
             document_->setPcmTrack(AudioLoader::loadFromMemory(FileTypeRecognizer::FileType::Mp3, bytes));
             // Without a cover entry, the picture of the MP3's tag becomes the cover.
             if (cover.name.empty()) document_->setCoverImg(CoverImgLoader::fromMp3Tag(bytes));
         } else if (backTrackType == "wav") {
             // Written for a backing track that did not come from MP3.
-            const std::vector<uint8_t> bytes = container.readEntry(backTrackEntry, limits::kZipMaxAudioEntryBytes);
+            const std::vector<uint8_t> bytes =
+                container.readEntry(backTrackEntry, limits::kZipMaxAudioEntryBytes);
             document_->setPcmTrack(decodeWav(bytes));
         }
     }
 
     if (!cover.name.empty()) {
-        progress.set(80, "Reading cover image...");
+        reportProgress(progress, 80, "Reading cover image...");
         document_->setCoverImg(readCover(container, cover));
     }
 
-    progress.set(90, "Adjustments...");
+    reportProgress(progress, 90, "Adjustments...");
     applyOffsets(doc);
     applyMeasureHeaders(doc);
     applyDocInfo(doc);
     document_->prepareForSharing();
 
-    progress.set(99, "Saving to library...");
+    reportProgress(progress, 99, "Saving to library...");
     document_->path = path;
     registerInLibrary(*document_, config);
 
-    progress.set(100, "Loading Done.");
+    reportProgress(progress, 100, "Loading Done.");
     return document_;
 }
 
 std::shared_ptr<Document> DocumentLoader::reimport(const std::shared_ptr<Document>& old, Config& /*config*/,
-                                                   InProgressState& progress, const std::filesystem::path& tabPath) {
-    progress.set(0, "Reimporting...");
+                                                   InProgressState& progress,
+                                                   const std::filesystem::path& tabPath) {
+    reportProgress(progress, 0, "Reimporting...");
     const nimbjson::json doc = documentToJson(*old);
 
     document_ = TabImporter().importFromFile(tabPath);
@@ -162,13 +169,13 @@ std::shared_ptr<Document> DocumentLoader::reimport(const std::shared_ptr<Documen
     document_->path = old->path;
     document_->version = old->version.load() + 1;
 
-    progress.set(80, "Adjustments...");
+    reportProgress(progress, 80, "Adjustments...");
     applyOffsets(doc);
     applyMeasureHeaders(doc);
     applyDocInfo(doc);
     document_->prepareForSharing();
 
-    progress.set(100, "Done");
+    reportProgress(progress, 100, "Done");
     return document_;
 }
 

@@ -18,6 +18,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/context/InProgressState.h"
 #include "document/model/CoverImg.h"
@@ -49,24 +50,32 @@ class DocumentLoader {
     // Loads the container at `path`, records it in the library and returns the document.
     // Failures are exceptions: the classes above, the JSON and zip layers' errors and those of
     // the Guitar Pro readers.
-    std::shared_ptr<Document> load(Config& config, InProgressState& progress, const std::filesystem::path& path);
+    std::shared_ptr<Document> load(Config& config, InProgressState& progress,
+                                   const std::filesystem::path& path);
     std::shared_ptr<Document> loadContainer(Config& config, InProgressState& progress,
                                             const std::filesystem::path& path);
 
     // A new document imported from `tabPath` that keeps `old`'s uuid, backing track, cover, path
     // and adjustments, one version ahead of `old` (so it counts as modified). `config` is not used.
-    std::shared_ptr<Document> reimport(const std::shared_ptr<Document>& old, Config& config, InProgressState& progress,
-                                       const std::filesystem::path& tabPath);
+    std::shared_ptr<Document> reimport(const std::shared_ptr<Document>& old, Config& config,
+                                       InProgressState& progress, const std::filesystem::path& tabPath);
 
     // Stores a copy of the container's parsed index.json in `index` and returns its cover, or an
     // empty pointer. Does not import the song.
-    static std::shared_ptr<CoverImg> readIndexAndCover(const std::filesystem::path& path, nimbjson::json& index);
+    static std::shared_ptr<CoverImg> readIndexAndCover(const std::filesystem::path& path,
+                                                       nimbjson::json& index);
 
     // Each lays one group of doc.json's members over the loader's document; a member that is
     // missing or of the wrong kind leaves its part as the import made it. None throws.
     void applyOffsets(const nimbjson::json& doc);
     void applyMeasureHeaders(const nimbjson::json& doc);
     void applyDocInfo(const nimbjson::json& doc);
+
+    virtual ~DocumentLoader() = default;
+
+  protected:
+    // Publishes one progress step; tests override it to see every step in order.
+    virtual void reportProgress(InProgressState& progress, int percent, const std::string& text);
 
   private:
     std::shared_ptr<Document> document_;
