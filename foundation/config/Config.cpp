@@ -403,6 +403,7 @@ void Config::markDirty() {
     std::function<void()> callback;
     {
         std::lock_guard lock(mutex_);
+        ++changeGeneration_;
         if (dirty_) return;
         dirty_ = true;
         callback = onChange;
@@ -419,23 +420,48 @@ bool Config::isDirty() {
 // version as "config.json_old"; the user file exists, whole, at every moment. A failure keeps
 // the file on disk as it was and the store dirty, and logs an error line.
 void Config::saveUserData() {
-    std::lock_guard lock(mutex_);
-    if (!dirty_) return;
-    if (userFile_.empty()) {
-        logError("Config::saveUserData(): there is no user data folder; the settings are not saved.");
-        return;
+    // The store's lock is not held while the file is written and flushed, so readers (the
+    // rendering thread's cached getters) never wait on the disk. One save runs at a time: a save
+    // asked for meanwhile has nothing to add unless the data changed, and a change is caught below.
+    std::string text;
+    std::filesystem::path file;
+    uint64_t generation = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!dirty_) return;
+        if (userFile_.empty()) {
+            logError("Config::saveUserData(): there is no user data folder; the settings are not saved.");
+            return;
+        }
+        if (userFileUnreadable_) {
+            logError("Config::saveUserData(): " + quoted(userFile_) +
+                     " could not be read at load; the settings are not saved over it.");
+            return;
+        }
+        if (saving_) return;
+        saving_ = true;
+        text = nimbjson::Writer(userData_).toString(2);
+        file = userFile_;
+        generation = changeGeneration_;
     }
-    if (userFileUnreadable_) {
-        logError("Config::saveUserData(): " + quoted(userFile_) +
-                 " could not be read at load; the settings are not saved over it.");
-        return;
+    std::string error = replaceFileKeepingOld(file, text);
+    std::function<void()> callback;
+    {
+        std::lock_guard lock(mutex_);
+        saving_ = false;
+        if (!error.empty()) {
+            logError("Config::saveUserData(): " + error);
+            return;
+        }
+        if (changeGeneration_ == generation) {
+            dirty_ = false;
+            return;
+        }
+        // Changed while the file was written: the store stays dirty, and another save is asked
+        // for as a clean-to-dirty change would have asked.
+        callback = onChange;
     }
-    std::string error = replaceFileKeepingOld(userFile_, nimbjson::Writer(userData_).toString(2));
-    if (!error.empty()) {
-        logError("Config::saveUserData(): " + error);
-        return;
-    }
-    dirty_ = false;
+    if (callback) callback();
 }
 
 // ---- Helpers ---------------------------------------------------------------------------------

@@ -164,6 +164,10 @@ class Config {
     nimbjson::json userData_;
     nimbjson::json effective_;
     bool dirty_ = false;
+    // Raised by every change, so a save can tell whether the data changed while it wrote.
+    uint64_t changeGeneration_ = 0;
+    // A save is writing the file (without holding mutex_).
+    bool saving_ = false;
     // The user file exists but could not be read at the last load: saving would replace the
     // user's settings with this run's, so it is refused until a load reads the file.
     bool userFileUnreadable_ = false;

@@ -52,5 +52,24 @@ TEST_F(ConfigFixture, ReadersWritersSavesAndReloadsRunConcurrently) {
     EXPECT_LE(reread->getRecentDocuments().size(), 2u);
 }
 
+// The file is written without the store's lock, so a change can land while a save writes; the
+// store must then stay dirty (and ask for another save), never claim a file it did not write.
+TEST_F(ConfigFixture, ConcurrentChangeDuringASaveIsNeverMarkedSaved) {
+    asset("config/a.json", R"js({"maxDocLibrarySize": 4})js");
+    auto config = makeConfig();
+    for (int i = 1; i <= 40; ++i) {
+        std::thread saver([&] { config->saveUserData(); });
+        std::thread writer([&, i] { config->setInt("counter", i); });
+        saver.join();
+        writer.join();
+        if (!config->isDirty()) {
+            EXPECT_EQ(makeConfig()->getInt("counter", 0), i) << "a change was marked saved but is not in the file";
+        }
+        config->saveUserData();
+        ASSERT_FALSE(config->isDirty());
+        EXPECT_EQ(makeConfig()->getInt("counter", 0), i);
+    }
+}
+
 }  // namespace
 }  // namespace marqo::testing
