@@ -287,13 +287,26 @@ void GPBinaryReader::readNoteEffects(Note& note) {
     note.palmMute = n2 & 0x02;
     if (n2 & 0x04) note.tremoloPicking = in_.readSignedByte();
     if (n2 & 0x08) {
-        const uint8_t slide = in_.readByte();
-        note.shiftSlide = slide & 0x01;
-        note.legatoSlide = slide & 0x02;
-        note.slideOutDown = slide & 0x04;
-        note.slideOutUp = slide & 0x08;
-        note.slideInFromBelow = slide & 0x10;
-        note.slideInFromAbove = slide & 0x20;
+        if (v5()) {
+            const uint8_t slide = in_.readByte();
+            note.shiftSlide = slide & 0x01;
+            note.legatoSlide = slide & 0x02;
+            note.slideOutDown = slide & 0x04;
+            note.slideOutUp = slide & 0x08;
+            note.slideInFromBelow = slide & 0x10;
+            note.slideInFromAbove = slide & 0x20;
+        } else {
+            // Version 4 stores one slide kind as a number; other values are no slide.
+            switch (in_.readSignedByte()) {
+                case -2: note.slideInFromAbove = true; break;
+                case -1: note.slideInFromBelow = true; break;
+                case 1: note.shiftSlide = true; break;
+                case 2: note.legatoSlide = true; break;
+                case 3: note.slideOutDown = true; break;
+                case 4: note.slideOutUp = true; break;
+                default: break;
+            }
+        }
     }
     if (n2 & 0x10) {
         Harmonic h;

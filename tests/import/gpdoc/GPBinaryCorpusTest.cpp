@@ -65,6 +65,33 @@ TEST(GPBinaryCorpus, EveryFileReads) {
     }
 }
 
+// GP4 stores one slide kind per note as a number, GP5 as bit flags; the same song saved in
+// both formats gives the same slides.
+TEST(GPBinaryCorpus, Gp4SlidesMatchTheSameSongInGp5) {
+    const fs::path root = fs::path(SV_TESTDATA_DIR) / "gp";
+    const auto gp4 = gpdoc::GPBinaryReader(root / "gp4" / "slides.gp4").read();
+    const auto gp5 = gpdoc::GPBinaryReader(root / "gp5" / "slides.gp5").read();
+    auto slides = [](const gpdoc::GPDocument& doc) {
+        std::vector<std::string> out;
+        for (const auto& measure : doc.tracks.at(0).staves.at(0).measures) {
+            for (const auto& beat : measure.at(0)) {
+                for (const auto& n : beat.notes) {
+                    std::string s = "s" + std::to_string(n.string.value_or(-1)) + ":";
+                    for (bool flag : {n.shiftSlide, n.legatoSlide, n.slideOutDown, n.slideOutUp, n.slideInFromBelow,
+                                      n.slideInFromAbove}) {
+                        s += flag ? '1' : '0';
+                    }
+                    out.push_back(s);
+                }
+            }
+        }
+        return out;
+    };
+    const auto expected = slides(*gp5);
+    ASSERT_EQ(expected.size(), 10u);
+    EXPECT_EQ(slides(*gp4), expected);
+}
+
 // Cutting a real file short anywhere ends in a gpdoc error. A cut that leaves a read succeeding
 // may only have removed bytes the reader never looks at (padding some writers leave at the end),
 // so the song must then be the same as from the whole file.

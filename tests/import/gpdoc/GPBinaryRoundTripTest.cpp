@@ -186,7 +186,7 @@ gpdoc::GPDocument makeSong(int version) {
             low.palmMute = true;
             low.tremoloPicking = 2;
             low.legatoSlide = true;
-            low.slideInFromBelow = true;
+            low.slideInFromBelow = v5;  // version 4 holds one slide kind per note
             low.trillFret = 5;
             low.trillPeriod = 1;
             low.vibrato = true;

@@ -421,7 +421,17 @@ class Writer {
         }
         if (!v4()) return;
         if (n.tremoloPicking) out_.byte(*n.tremoloPicking);
-        if (slide) {
+        if (slide && !v5()) {
+            // Version 4 holds one slide kind, as a number.
+            int s = 0;
+            if (n.slideInFromAbove) s = -2;
+            if (n.slideInFromBelow) s = -1;
+            if (n.shiftSlide) s = 1;
+            if (n.legatoSlide) s = 2;
+            if (n.slideOutDown) s = 3;
+            if (n.slideOutUp) s = 4;
+            out_.byte(s & 0xFF);
+        } else if (slide) {
             int s = 0;
             if (n.shiftSlide) s |= 0x01;
             if (n.legatoSlide) s |= 0x02;
