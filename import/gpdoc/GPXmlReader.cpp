@@ -428,6 +428,13 @@ void GPXmlReader::readBeat(Beat& beat, const Element& element) {
             }
         } else if (child.name == "Lyrics") {
             beat.lyrics = readLyrics(child);
+        } else if (child.name == "Properties") {
+            // Vibrato played with the tremolo bar: the binary formats' wide vibrato of the beat.
+            for (const Element& property : walk(child)) {
+                if (!isElement(property, "Property")) continue;
+                const auto name = property.attributes.find("name");
+                if (name != property.attributes.end() && name->second == "VibratoWTremBar") beat.wideVibrato = true;
+            }
         }
     }
 }
