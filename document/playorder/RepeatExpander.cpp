@@ -3,6 +3,7 @@
 #include "foundation/base/Limits.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace marqo {
@@ -92,15 +93,31 @@ int32_t RepeatExpander::expandRepeat(int32_t start) {
 
     int32_t endingsEnd = last;  // the last measure any ending covers
     for (const auto& pass : endings_) {
-        appendRange(start, last);
-        for (const Range& r : pass) {
-            appendRange(r.first, r.last);
-            endingsEnd = std::max(endingsEnd, r.last);
+        for (const Range& r : pass) endingsEnd = std::max(endingsEnd, r.last);
+    }
+
+    // The first close of the block gives the plays; endings name passes beyond it too.
+    std::optional<int32_t> closePlays;
+    for (int32_t i = start; i < next; ++i) {
+        const auto& h = header(i);
+        if (h.repeatClose) {
+            closePlays = h.repeatCount ? static_cast<int8_t>(*h.repeatCount) : 2;
+            break;
         }
     }
-    if (endings_.size() == 1) {
-        // Only a first ending: the body is played once more and the walk goes on after it.
+    if (!closePlays && !header(start).repeatOpen) {
+        // No repeat around the endings: everything is played once, in file order.
         appendRange(start, last);
+        return last + 1;
+    }
+
+    const auto endingPasses = static_cast<int32_t>(endings_.size());
+    const int32_t passes = std::max(endingPasses, closePlays.value_or(0));
+    for (int32_t p = 0; p < passes; ++p) {
+        appendRange(start, last);
+        if (p < endingPasses) {
+            for (const Range& r : endings_[static_cast<size_t>(p)]) appendRange(r.first, r.last);
+        }
     }
     // The walk goes on after the endings. An ending without a close runs to the next open, so this
     // is that open; measures after a closed last ending are played, not dropped.
@@ -111,6 +128,12 @@ void RepeatExpander::collectAlternateEndings(int32_t first, int32_t last) {
     endings_.clear();
     for (int32_t i = first; i <= last; ++i) {
         const auto& h = header(i);
+        // A measure that starts an ending ends the endings still running before it.
+        if (std::any_of(h.alternateEndings.begin(), h.alternateEndings.end(), [](uint8_t p) { return p != 0; })) {
+            for (auto& ranges : endings_) {
+                if (!ranges.empty() && ranges.back().last < 0) ranges.back().last = i - 1;
+            }
+        }
         for (uint8_t pass : h.alternateEndings) {
             if (pass == 0) continue;  // pass numbers start at 1; 0 names no pass
             if (endings_.size() < pass) endings_.resize(pass);

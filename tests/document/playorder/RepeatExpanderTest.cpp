@@ -55,7 +55,7 @@ struct Case {
     std::vector<int32_t> order;  // measures named A = 0, B = 1, ...
 };
 
-enum : int32_t { A, B, C, D, E, F, G };
+enum : int32_t { A, B, C, D, E, F, G, H };
 
 TEST(RepeatExpander, PlayOrderCases) {
     const std::vector<Case> cases = {
@@ -107,6 +107,17 @@ TEST(RepeatExpander, PlayOrderCases) {
         {"nested repeat inside a block with endings",
          {open(), plain(), open(), close(), ending({1}, true), ending({2}), plain()},
          {A, B, A, B, C, D, E, C, D, F, G}},
+        // An ending with no repeat around it is played once, in file order.
+        {"lone ending 3 without repeat marks", {plain(), ending({3})}, {A, B}},
+        // An ending runs to its close or to the next measure that starts an ending, so pass 1
+        // does not play the measure marked for pass 2; the close's count adds a pass that plays
+        // the body alone and goes on after the endings.
+        {"|: A |1.3. B |2. C D :|x4 E",
+         {open(), ending({1, 3}), ending({2}), close(4), plain()},
+         {A, B, A, C, D, A, B, A, E}},
+        {"A |: B C D |1. E |2.3. F :|x3 G H",
+         {plain(), open(), plain(), plain(), ending({1}), Bar{false, true, 3, {2, 3}}, plain(), plain()},
+         {A, B, C, D, E, B, C, D, F, B, C, D, F, G, H}},
     };
     for (const Case& c : cases) {
         marqo::RepeatExpander expander(song(c.bars));
