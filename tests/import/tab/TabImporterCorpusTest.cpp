@@ -103,9 +103,8 @@ void checkInvariants(marqo::Document& doc) {
 }
 
 // Compares with the other reader's view where both must agree: tracks, their tunings (which
-// it lists highest string first) and the play-order length. The length is compared only for
-// songs without direction signs (the other reader plays D.C. and D.S. jumps, our play order has
-// none) and without alternate endings (where the two play orders follow different rules).
+// it lists highest string first) and the play order. The order is compared only for songs
+// without direction signs (the other reader plays D.C. and D.S. jumps, our play order has none).
 void compareWithSummary(const marqo::Document& doc, const nimbjson::json& summary) {
     const auto& tracks = summary.at("tracks");
     ASSERT_EQ(doc.tracks.size(), tracks.size());
@@ -119,8 +118,11 @@ void compareWithSummary(const marqo::Document& doc, const nimbjson::json& summar
         if (expected.at("percussion").asBool()) continue;
         EXPECT_EQ(doc.tracks[t]->tuning, tuning);
     }
-    if (summary.at("directions").size() == 0 && summary.at("alternateEndings").size() == 0) {
-        EXPECT_EQ(doc.measureHeaders.size(), summary.at("playOrder").size());
+    if (summary.at("directions").size() == 0) {
+        std::vector<int32_t> order, expectedOrder;
+        for (const auto& header : doc.measureHeaders) order.push_back(header->sourceMeasureIndex);
+        for (const auto& index : summary.at("playOrder").asArray()) expectedOrder.push_back(index.asInt());
+        EXPECT_EQ(order, expectedOrder);
     }
 }
 
@@ -159,7 +161,8 @@ TEST(TabImporterCorpus, SameSongSameDocumentAcrossFormats) {
                                  "repeat-close-alternate-endings",
                                  "slides",
                                  "strokes",
-                                 "tremolo"};
+                                 "tremolo",
+                                 "vibrato"};
     const std::pair<const char*, const char*> formats[] = {{"gp5", ".gp5"}, {"gp6", ".gpx"}, {"gp7", ".gp"}};
     marqo::test::LogCapture log;
     for (const char* song : songs) {
