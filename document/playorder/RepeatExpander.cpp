@@ -105,10 +105,13 @@ int32_t RepeatExpander::expandRepeat(int32_t start) {
             break;
         }
     }
-    if (!closePlays && !header(start).repeatOpen) {
-        // No repeat around the endings: everything is played once, in file order.
-        appendRange(start, last);
-        return last + 1;
+    if (!closePlays) {
+        if (!header(start).repeatOpen) {
+            // No repeat around the endings: everything is played once, in file order.
+            appendRange(start, last);
+            return last + 1;
+        }
+        closePlays = 2;  // an open repeat with endings is played at least twice
     }
 
     const auto endingPasses = static_cast<int32_t>(endings_.size());
@@ -119,8 +122,8 @@ int32_t RepeatExpander::expandRepeat(int32_t start) {
             for (const Range& r : endings_[static_cast<size_t>(p)]) appendRange(r.first, r.last);
         }
     }
-    // The walk goes on after the endings. An ending without a close runs to the next open, so this
-    // is that open; measures after a closed last ending are played, not dropped.
+    // The walk goes on after the endings. An ending without a close runs to the next ending or the
+    // next open; measures after a closed last ending are played, not dropped.
     return endingsEnd + 1;
 }
 

@@ -109,6 +109,7 @@ TEST(RepeatExpander, PlayOrderCases) {
          {A, B, A, B, C, D, E, C, D, F, G}},
         // An ending with no repeat around it is played once, in file order.
         {"lone ending 3 without repeat marks", {plain(), ending({3})}, {A, B}},
+        {"|: A |1. B with no close plays the body once more", {open(), ending({1})}, {A, B, A}},
         // An ending runs to its close or to the next measure that starts an ending, so pass 1
         // does not play the measure marked for pass 2; the close's count adds a pass that plays
         // the body alone and goes on after the endings.
