@@ -42,7 +42,11 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== ThreadSanitizer (tests whose suite or name says Thread or Concurrent)"
 configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSV_TSAN=ON -DSV_BENCH=OFF
-cmake --build build/tsan -j "$jobs"
+# Only the test executables that hold such tests are built here.
+tsan_targets=$(ctest --test-dir build/test -N -R 'Thread|Concurrent' --show-only=json-v1 | python3 -c '
+import json, os, sys
+print(" ".join(sorted({os.path.basename(t["command"][0]) for t in json.load(sys.stdin)["tests"]})))')
+cmake --build build/tsan -j "$jobs" --target $tsan_targets
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_tests build/tsan -R 'Thread|Concurrent' --no-tests=ignore
 
 echo "== fuzz targets (built, not run)"
