@@ -5,7 +5,7 @@
 #include "app/context/AppContext.h"
 #include "audio/GrainPlan.h"
 #include "document/model/PcmTrack.h"
-#include "foundation/base/Log.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +44,6 @@ bool allZero(const std::vector<int16_t>& samples, size_t from = 0, size_t to = S
     }
     return true;
 }
-
-struct CapturedLog {
-    std::vector<std::string> lines;
-    CapturedLog() {
-        setLogSink([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~CapturedLog() { setLogSink({}); }
-};
 
 // Plays a track the way the mixer does: blocks of `blockFrames` from timeline frame 0, each
 // moving the position by blockFrames x speed / 100, until the player has nothing more.
@@ -321,7 +313,7 @@ TEST(PcmPlayer, GrainLengthComesFromTheConfiguration) {
         std::filesystem::create_directories(folder.path() / "assets/config");
         std::filesystem::create_directories(folder.path() / "assets/i18n");
         folder.write("assets/config/playback.json", test::Bytes().text(configText).data);
-        CapturedLog log;
+        testing::LogCapture log;
         auto assets = std::make_shared<brisel::AssetManager>((folder.path() / "assets").wstring());
         auto context = std::make_shared<AppContext>(assets, std::filesystem::path());
         const auto fromConfig = render(PcmPlayer::create(context, track));
@@ -360,7 +352,7 @@ TEST(PcmPlayer, BadSpeedOrGrainFallsBackOnceWithoutHanging) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CapturedLog log;
+        testing::LogCapture log;
         auto player = PcmPlayer::create(c.grain, track);
         auto buffer = block(4410);
         for (int i = 0; i < 3; ++i) EXPECT_GT(player->fill(buffer, 4410 * i, c.speed), 0);

@@ -1,6 +1,6 @@
 #include "audio/PlaybackPosController.h"
 
-#include "foundation/base/Log.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,6 @@ struct ManualTimer : HiResTimer {
 struct Counting : UIControllerListener {
     int calls = 0;
     void onControllerChange(const std::shared_ptr<UIController>&) override { ++calls; }
-};
-
-struct CapturedLog {
-    std::vector<std::string> lines;
-    CapturedLog() {
-        setLogSink([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~CapturedLog() { setLogSink({}); }
 };
 
 struct Clock {
@@ -78,7 +70,7 @@ TEST(PlaybackPosController, ReanchorsOnlyBeyondFiftyMsOrOnSpeedChange) {
         Clock c;
         c.clock->update(0, 100, true);
         c.timer->now = k.extrapolatedMs;
-        CapturedLog log;
+        testing::LogCapture log;
         c.clock->update(k.reportedMs, k.speed, true);
         EXPECT_TRUE(c.clock->playing.load());
         EXPECT_EQ(c.clock->nowMs.load(), k.extrapolatedMs);

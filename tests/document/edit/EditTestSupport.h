@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "document/model/Document.h"
-#include "foundation/base/Log.h"
 #include "tests/document/model/ModelBuilders.h"
+#include "tests/support/LogCapture.h"
 
 namespace marqo::testing {
 
@@ -43,18 +43,5 @@ inline std::vector<int64_t> expectedBeginsOf(const std::shared_ptr<Document>& do
     }
     return out;
 }
-
-// Collects the log lines written while it lives.
-class LogCapture {
-  public:
-    LogCapture() {
-        setLogSink([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~LogCapture() { setLogSink({}); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> lines;
-};
 
 }  // namespace marqo::testing

@@ -13,8 +13,8 @@
 
 #include "document/model/Document.h"
 #include "engine/assets/AssetManager.h"
-#include "foundation/base/Log.h"
 #include "tests/document/model/ModelBuilders.h"
+#include "tests/support/LogCapture.h"
 
 namespace marqo::testing {
 
@@ -49,19 +49,6 @@ inline std::shared_ptr<brisel::AssetManager> shippedAssets() {
     return std::make_shared<brisel::AssetManager>(
         (std::filesystem::path(SV_SOURCE_DIR) / "assets").wstring());
 }
-
-// Collects every log line while alive.
-class LogCapture {
-  public:
-    LogCapture() {
-        setLogSink([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~LogCapture() { setLogSink({}); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> lines;
-};
 
 // Appends a stroke played as a shape key ("x,3,2,0,1,0": a fret or "x" per string, string 0
 // first); an empty key appends a rest.

@@ -17,10 +17,10 @@
 #include "document/model/Document.h"
 #include "document/zip/ZipReadData.h"
 #include "engine/assets/AssetManager.h"
-#include "foundation/base/Log.h"
 #include "foundation/config/Config.h"
 #include "foundation/json/Json.h"
 #include "foundation/json/Parser.h"
+#include "tests/support/LogCapture.h"
 
 namespace marqo::storagetest {
 
@@ -118,20 +118,6 @@ inline nimbjson::json readEntryJson(const fs::path& path, const std::string& nam
     return nimbjson::Parser(text).parse();
 }
 
-// Collects every log line while it lives.
-class LogCapture {
-  public:
-    LogCapture() {
-        setLogSink([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~LogCapture() { setLogSink({}); }
-    bool contains(const std::string& part) const {
-        for (const std::string& line : lines) {
-            if (line.find(part) != std::string::npos) return true;
-        }
-        return false;
-    }
-    std::vector<std::string> lines;
-};
+using marqo::testing::LogCapture;
 
 }  // namespace marqo::storagetest

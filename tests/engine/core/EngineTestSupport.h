@@ -13,20 +13,14 @@
 
 #include "engine/assets/AssetManager.h"
 #include "engine/core/Cache.h"
-#include "foundation/base/Log.h"
 #include "foundation/base/TextConversion.h"
 #include "tests/platform/gl/GlTestContext.h"
+#include "tests/support/LogCapture.h"
 
 namespace brisel::testing {
 
 // Every log line written while it lives.
-struct CapturedLog {
-    std::vector<std::string> lines;
-    CapturedLog() {
-        marqo::setLogSink([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~CapturedLog() { marqo::setLogSink({}); }
-};
+using CapturedLog = marqo::testing::LogCapture;
 
 // A folder of asset files, removed with the object.
 class TempAssets {

@@ -5,19 +5,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/LogCapture.h"
+
 namespace marqo {
 namespace {
 
-struct CapturedLog {
-    std::vector<std::string> lines;
-    CapturedLog() {
-        setLogSink([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~CapturedLog() {
-        setLogSink({});
-        setErrorConsoleHook({});
-    }
-};
+// Also clears the console hook a test sets.
+using CapturedLog = testing::LogCapture;
 
 TEST(Log, PrefixesEachLevel) {
     CapturedLog log;

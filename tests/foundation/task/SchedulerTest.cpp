@@ -12,30 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/base/Log.h"
+#include "tests/support/LogCapture.h"
 
 namespace nimbtask {
 namespace {
 
 // Lines logged from any thread.
-class CapturedLog {
-public:
-    CapturedLog() {
-        marqo::setLogSink([this](std::string_view line) {
-            std::lock_guard lock(mutex_);
-            lines_.emplace_back(line);
-        });
-    }
-    ~CapturedLog() { marqo::setLogSink({}); }
-    std::vector<std::string> lines() {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
+using CapturedLog = marqo::testing::LogCapture;
 
 // Names of tasks in the order they ran, from any thread.
 class RunOrder {
@@ -196,7 +179,7 @@ TEST(SchedulerThread, ThrowingTasksLeaveThePoolWorking) {
     done.wait();
     Names expected{"Strumvane E: nimbtask::Scheduler worker task exception: boom",
                    "Strumvane E: nimbtask::Scheduler worker task exception: unknown exception"};
-    EXPECT_EQ(log.lines(), expected);
+    EXPECT_EQ(log.snapshot(), expected);
 }
 
 TEST(SchedulerThread, ThrowingTasksLeaveTheQueuesWorking) {
@@ -215,7 +198,7 @@ TEST(SchedulerThread, ThrowingTasksLeaveTheQueuesWorking) {
     Names expected{"Strumvane E: nimbtask::Scheduler::pump(3) task exception: first",
                    "Strumvane E: nimbtask::Scheduler::pump(3) task exception: extra",
                    "Strumvane E: nimbtask::Scheduler::runOrPost(3) task exception: unknown exception"};
-    EXPECT_EQ(log.lines(), expected);
+    EXPECT_EQ(log.snapshot(), expected);
 }
 
 TEST(SchedulerThread, LastOwnerReleasedInsideAWorkerTask) {

@@ -1,8 +1,8 @@
 #pragma once
 // Small songs built in memory for the importer's tests, and a log capture.
 
-#include "foundation/base/Log.h"
 #include "import/gpdoc/GPDocument.h"
+#include "tests/support/LogCapture.h"
 
 #include <memory>
 #include <string>
@@ -57,24 +57,6 @@ inline gpdoc::Beat beat(std::vector<gpdoc::Note> notes = {}, int duration = 0) {
     return b;
 }
 
-// Collects the log lines written while it lives.
-class LogCapture {
-  public:
-    LogCapture() {
-        setLogSink([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~LogCapture() { setLogSink({}); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    bool contains(std::string_view text) const {
-        for (const auto& line : lines) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-
-    std::vector<std::string> lines;
-};
+using marqo::testing::LogCapture;
 
 }  // namespace marqo::test
