@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <list>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,6 +21,13 @@ struct Scheduler::Pool {
     std::mutex mutex;
     std::condition_variable wake;
     std::atomic<bool> exiting{false};
+};
+
+// Entries live as long as the map (exit() only empties their lists), so a reference to a
+// queue stays valid while its holder keeps the map.
+struct Scheduler::Queues {
+    std::map<int, ThreadQueue> map;  // guarded by mutex
+    std::mutex mutex;
 };
 
 namespace {
@@ -60,7 +68,8 @@ Scheduler::Task takeFirst(std::array<std::list<Scheduler::Task>, 3>& lists) {
 
 Scheduler::Scheduler() : Scheduler(defaultWorkerCount(std::thread::hardware_concurrency())) {}
 
-Scheduler::Scheduler(int count) : pool_(std::make_shared<Pool>()) {
+Scheduler::Scheduler(int count)
+    : pool_(std::make_shared<Pool>()), queues_(std::make_shared<Queues>()) {
     try {
         for (int i = 0; i < count; ++i) workers_.emplace_back([pool = pool_] { workerLoop(pool); });
     } catch (...) {
@@ -99,20 +108,20 @@ void Scheduler::post(Task task, int priority) {
     pool_->wake.notify_one();
 }
 
-ThreadQueue& Scheduler::queue(int queueId) {
-    std::lock_guard lock(queuesMutex_);
-    return threadQueues_.try_emplace(queueId).first->second;
+ThreadQueue& Scheduler::queue(Queues& queues, int queueId) {
+    std::lock_guard lock(queues.mutex);
+    return queues.map.try_emplace(queueId).first->second;
 }
 
 void Scheduler::postTo(int queueId, Task task, int priority) {
     checkPriority(priority);
-    ThreadQueue& q = queue(queueId);
+    ThreadQueue& q = queue(*queues_, queueId);
     std::lock_guard lock(q.mutex);
     q.tasks[priority].push_back(std::move(task));
 }
 
 void Scheduler::runOrPost(int queueId, Task task) {
-    ThreadQueue& q = queue(queueId);
+    ThreadQueue& q = queue(*queues_, queueId);
     if (q.owner.load() == currentThreadId()) {
         if (!task) throw std::bad_function_call();
         runCaught(task, "nimbtask::Scheduler::runOrPost(" + std::to_string(queueId) + ")");
@@ -123,7 +132,11 @@ void Scheduler::runOrPost(int queueId, Task task) {
 }
 
 void Scheduler::pump(int queueId) {
-    ThreadQueue& q = queue(queueId);
+    // A task may release the last owner of the scheduler (by itself or through what it
+    // captured): the pump then goes on with these two and touches no member.
+    const std::shared_ptr<Queues> queues = queues_;
+    const std::shared_ptr<Pool> pool = pool_;
+    ThreadQueue& q = queue(*queues, queueId);
     q.owner.store(currentThreadId());
     const std::string where = "nimbtask::Scheduler::pump(" + std::to_string(queueId) + ")";
 
@@ -134,13 +147,17 @@ void Scheduler::pump(int queueId) {
         batch.swap(q.tasks[0]);
     }
     while (!batch.empty()) {
-        Task task = std::move(batch.front());
-        batch.pop_front();
-        runCaught(task, where);
+        {
+            Task task = std::move(batch.front());
+            batch.pop_front();
+            runCaught(task, where);
+        }
+        if (pool->exiting) return;  // the rest of the batch is dropped unrun
     }
 
     // Then at most one more: priority-0 work never waits behind lower priorities, which
     // proceed one task per pump.
+    if (pool->exiting) return;
     Task one;
     {
         std::lock_guard lock(q.mutex);
@@ -178,10 +195,13 @@ void Scheduler::exit() {
         std::lock_guard lock(pool_->mutex);
         dropped.swap(pool_->tasks);
     }
-    std::map<int, ThreadQueue> queues;
+    std::vector<std::array<std::list<Task>, 3>> droppedFromQueues;
     {
-        std::lock_guard lock(queuesMutex_);
-        queues.swap(threadQueues_);
+        std::lock_guard lock(queues_->mutex);
+        for (auto& [id, q] : queues_->map) {
+            std::lock_guard queueLock(q.mutex);
+            droppedFromQueues.emplace_back().swap(q.tasks);
+        }
     }
 }
 

@@ -12,13 +12,13 @@
 // the pending count are guarded by the pool mutex; the map of queues by its own mutex, held
 // only while an entry is found or created (entries live until exit(), so references stay
 // valid); each queue's lists by the queue's mutex. No task runs under any scheduler lock, so
-// tasks may post freely. exit() (the destructor) may run on one of the pool's own workers,
-// when a task releases the last owner of the scheduler: that worker is then left to end by
-// itself instead of joining itself.
+// tasks may post freely. exit() (the destructor) may run inside a task, when the task
+// releases the last owner of the scheduler: on one of the pool's own workers that worker is
+// left to end by itself instead of joining itself; inside pump() the pump keeps the queues
+// alive, stops after that task and drops the rest of its batch unrun.
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -67,19 +67,20 @@ public:
 
 private:
     struct Pool;
+    struct Queues;
 
     // Each worker holds the pool itself: after an exit() from inside its own task it runs on
     // without the scheduler, sees the exit flag and ends.
     static void workerLoop(const std::shared_ptr<Pool>& pool);
-    ThreadQueue& queue(int queueId);
+    static ThreadQueue& queue(Queues& queues, int queueId);
 
     std::vector<std::thread> workers_;
     // The pool's lists, pending count, mutex, wake-up and exit flag; shared with the workers
     // so that a worker left running by an exit() from inside its task never touches a
     // destroyed scheduler.
     std::shared_ptr<Pool> pool_;
-    std::map<int, ThreadQueue> threadQueues_;
-    std::mutex queuesMutex_;
+    // The numbered queues, shared with a running pump() for the same reason.
+    std::shared_ptr<Queues> queues_;
 };
 
 }  // namespace nimbtask

@@ -218,6 +218,31 @@ TEST(SchedulerThread, LastOwnerReleasedInsideAWorkerTask) {
     doneFuture.wait();
 }
 
+// The UI thread's last pump at shutdown may run the task that drops the last owner.
+TEST(SchedulerThread, LastOwnerReleasedInsideAPumpedTask) {
+    struct Case {
+        const char* name;
+        bool releaseWhileRunning;  // else the owner goes when the finished task is destroyed
+    };
+    for (const Case& c : {Case{"released by the task", true}, Case{"released with the task", false}}) {
+        SCOPED_TRACE(c.name);
+        RunOrder order;
+        auto scheduler = std::make_shared<Scheduler>(1);
+        scheduler->postTo(0, order.task("first"), 0);
+        const bool release = c.releaseWhileRunning;
+        scheduler->postTo(0, [owner = scheduler, release, &order]() mutable {
+            order.task("releasing")();
+            if (release) owner.reset();
+        }, 0);
+        scheduler->postTo(0, order.task("after"), 0);
+        scheduler->postTo(0, order.task("lower"), 1);
+        Scheduler& pumped = *scheduler;
+        scheduler.reset();
+        pumped.pump(0);  // must not touch the destroyed scheduler
+        EXPECT_EQ(order.take(), (Names{"first", "releasing"}));
+    }
+}
+
 TEST(SchedulerThread, RejectsPrioritiesOutsideZeroToTwo) {
     Scheduler scheduler(1);
     EXPECT_THROW(scheduler.post([] {}, 3), std::out_of_range);
