@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "import/gpdoc/GPExceptions.h"
 
@@ -35,12 +39,16 @@ struct WalkedList {
     std::size_t end = 0;  // the field holding the 0 that ended the walk; 0: nothing walked yet
 };
 
-BcfsEntry readFileEntry(std::span<const char> image, std::size_t sector, std::string& name, WalkedList& walked) {
-    const std::size_t nameStart = sector + kNameOffset;
-    const auto nameEnd = std::find(image.begin() + static_cast<std::ptrdiff_t>(nameStart), image.end(), '\0');
-    if (nameEnd == image.end()) throw CorruptFile("BCFS file name runs past the image");
-    name.assign(image.begin() + static_cast<std::ptrdiff_t>(nameStart), nameEnd);
+// The entry's name: the bytes before its first 0, inside the name field (a name filling the
+// whole field has no 0). Bounded by the field, so scanning every sector stays linear.
+std::string readName(std::span<const char> image, std::size_t sector) {
+    if (!fits(image, sector, kSizeOffset)) throw CorruptFile("BCFS file name runs past the image");
+    const auto nameStart = image.begin() + static_cast<std::ptrdiff_t>(sector + kNameOffset);
+    const auto fieldEnd = image.begin() + static_cast<std::ptrdiff_t>(sector + kSizeOffset);
+    return std::string(nameStart, std::find(nameStart, fieldEnd, '\0'));
+}
 
+BcfsEntry readFileEntry(std::span<const char> image, std::size_t sector, WalkedList& walked) {
     BcfsEntry entry;
     if (!fits(image, sector + kSizeOffset, 4)) throw CorruptFile("BCFS file size lies past the image");
     entry.size = field(image, sector + kSizeOffset);
@@ -75,17 +83,26 @@ BcfsTable readBcfsTable(std::span<const char> image) {
     // The files' data sectors are sectors of the image, so together the table's files cannot list
     // more than the image holds (a partial last sector counts).
     const std::size_t imageSectors = (image.size() - kHeaderSize + kSectorSize - 1) / kSectorSize;
-    std::size_t listed = 0;
-    WalkedList walked;
+    // A later entry of a name replaces the earlier one, so only the last entry of each name is
+    // read: lists of replaced entries are never walked, and hostile images repeating one name in
+    // every sector cost no more than any other.
+    std::map<std::string, std::size_t> lastEntry;
     // Sector 0 is never an entry; scanning stops at the first sector whose type field does not fit.
     for (std::size_t sector = kHeaderSize + kSectorSize; fits(image, sector, 4); sector += kSectorSize) {
         if (static_cast<int32_t>(field(image, sector)) != kFileEntry) continue;
-        std::string name;
-        BcfsEntry entry = readFileEntry(image, sector, name, walked);
-        BcfsEntry& kept = table[name];  // a later entry of the same name replaces the earlier one
-        listed = listed - kept.sectors.size() + entry.sectors.size();
+        lastEntry[readName(image, sector)] = sector;
+    }
+    std::vector<std::pair<std::size_t, const std::string*>> entries;  // in image order
+    for (const auto& [name, sector] : lastEntry) entries.emplace_back(sector, &name);
+    std::sort(entries.begin(), entries.end());
+
+    std::size_t listed = 0;
+    WalkedList walked;
+    for (const auto& [sector, name] : entries) {
+        BcfsEntry entry = readFileEntry(image, sector, walked);
+        listed += entry.sectors.size();
         if (listed > imageSectors) throw CorruptFile("BCFS files list more sectors than the image holds");
-        kept = std::move(entry);
+        table[*name] = std::move(entry);
     }
     return table;
 }

@@ -126,6 +126,20 @@ TEST(Bcfs, LaterEntryReplacesAndAShortSectorListLeavesTheTailZero) {
     EXPECT_EQ(std::count(file.begin() + kSector, file.end(), 0), 4);
 }
 
+// Only the last entry of a name counts, so the lists of the entries it replaces are never read:
+// a damaged earlier entry does not spoil the file, and an image repeating one name in every
+// sector costs no more to read than any other.
+TEST(Bcfs, ReplacedEntriesAreNotReadAndNamesStayInTheirField) {
+    BcfsBuilder b;
+    b.addEntry("score.gpif", 1u << 30, {1});  // larger than the image: corrupt if it were read
+    b.addFile("score.gpif", "kept");
+    const size_t full = b.addEntry("", 4, {1});
+    std::fill_n(b.image().begin() + static_cast<std::ptrdiff_t>(b.sectorOffset(full) + 4), 136, 'n');
+    const auto table = gpdoc::readBcfsTable(b.image());
+    EXPECT_EQ(str(gpdoc::extractBcfsFile(b.image(), table, "score.gpif")), "kept");
+    EXPECT_EQ(table.count(std::string(136, 'n')), 1u);  // a name filling its field ends there
+}
+
 TEST(Bcfs, SmallOrForeignImages) {
     EXPECT_TRUE(gpdoc::readBcfsTable(bytesOf("BCF")).empty());
     EXPECT_TRUE(gpdoc::readBcfsTable(bytesOf("BCFS")).empty());
