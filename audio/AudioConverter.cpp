@@ -122,7 +122,11 @@ bool WinAudioConverter::start(AppContext& context, const std::string& program, c
                                                            std::to_string(status) + ".\n"
                                                      : "\nConversion failed: ffmpeg wrote no output file.\n");
                 }
-                self->running = false;
+                // The result is handed on before another conversion may start and remove it.
+                struct Finished {
+                    WinAudioConverter& converter;
+                    ~Finished() { converter.running = false; }
+                } finished{*self};
                 if (ok && done) done(output);
             },
             0);

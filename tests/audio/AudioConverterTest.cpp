@@ -16,6 +16,7 @@
 #include <fstream>
 #include <future>
 #include <thread>
+#include <utility>
 
 namespace marqo {
 namespace {
@@ -159,6 +160,26 @@ TEST_F(AudioConverterThread, SecondConversionWhileOneRunsIsRefused) {
     EXPECT_EQ(shown, 1);
     for (int i = 0; i < 1000 && converter->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_NE(converter->getProgressText().find("refused"), std::string::npos);
+}
+
+// Until `done` has taken the result, no other conversion may start and remove it.
+TEST_F(AudioConverterThread, ConversionCountsAsRunningUntilDoneHasTheResult) {
+    auto converter = std::make_shared<WinAudioConverter>();
+    std::promise<std::pair<bool, bool>> seen;  // running, refused a second start
+    auto seenFuture = seen.get_future();
+    ASSERT_TRUE(converter->start(
+        *context_, kFakeFfmpeg, L"ok ${output}", input_, output_,
+        [&](const fs::path&) {
+            const bool running = converter->isRunning();
+            const bool refused = !converter->start(*context_, kFakeFfmpeg, L"ok ${output}", input_, output_,
+                                                   nullptr, [] {});
+            seen.set_value({running, refused && fs::exists(output_)});
+        },
+        [] {}));
+    ASSERT_EQ(seenFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(seenFuture.get(), std::make_pair(true, true));
+    for (int i = 0; i < 1000 && converter->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(converter->isRunning());
 }
 
 // The application side of a conversion: counts the progress dialogs it was asked to show.
