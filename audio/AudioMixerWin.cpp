@@ -1,6 +1,7 @@
 #include "audio/AudioMixerWin.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "app/context/AppContext.h"
@@ -163,7 +164,15 @@ void AudioMixerWin::fillNextBuffer(size_t index) {
     const int32_t speed = currentSpeed();
     for (const auto& player : players) {
         std::shared_ptr<DataBuffer> block = takeBlock();
-        if (player->fill(block, currentSample, speed) != 0) out->mixAdd(*block);
+        // A player that fails is silent for this block; the buffer is still written, so the
+        // device keeps both buffers in flight and the other players go on being heard.
+        try {
+            if (player->fill(block, currentSample, speed) != 0) out->mixAdd(*block);
+        } catch (const std::exception& e) {
+            logError(std::string("AudioMixer: a player failed to render: ") + e.what());
+        } catch (...) {
+            logError("AudioMixer: a player failed to render: unknown exception");
+        }
         returnBlock(block);
     }
 

@@ -3,9 +3,11 @@
 #include "tests/audio/MixerTestRig.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "audio/PcmPlayer.h"
 #include "document/model/PcmTrack.h"
+#include "tests/support/LogCapture.h"
 
 namespace marqo::mixertest {
 namespace {
@@ -266,6 +268,31 @@ TEST(AudioMixerThread, PlayersAreSummed) {
     int16_t first;
     std::memcpy(&first, rig.devices.last().history().front().bytes.data(), sizeof first);
     EXPECT_EQ(first, 1234);
+    rig.mixer->stopLocked();
+}
+
+// A player whose rendering throws is silent; both buffers stay in flight and the rest is heard.
+TEST(AudioMixerThread, AFailingPlayerIsSilentAndPlaybackGoesOn) {
+    class FailingPlayer final : public ConstantPlayer {
+      public:
+        FailingPlayer() : ConstantPlayer(8, 5) {}
+        int64_t fill(std::shared_ptr<DataBuffer>, int64_t, int32_t) override {
+            throw std::runtime_error("decoder lost");
+        }
+    };
+    marqo::testing::LogCapture log;
+    MixerRig rig;
+    rig.mixer->addPlayer(std::make_shared<FailingPlayer>());
+    rig.mixer->play(0);
+    ASSERT_EQ(rig.written(), 2u);
+    rig.complete(kBufferBytes);
+    ASSERT_EQ(rig.written(), 3u);
+    for (const auto& buffer : rig.devices.last().history()) {
+        int16_t first;
+        std::memcpy(&first, buffer.bytes.data(), sizeof first);
+        EXPECT_EQ(first, 1000);
+    }
+    EXPECT_TRUE(log.contains("Strumvane E: AudioMixer: a player failed to render: decoder lost"));
     rig.mixer->stopLocked();
 }
 

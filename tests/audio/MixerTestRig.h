@@ -11,6 +11,8 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/context/AppContext.h"
@@ -31,8 +33,17 @@ constexpr uint64_t kBufferBytes = 17640;
 
 // A context over a temporary asset folder holding only the playback settings; one per process.
 inline std::shared_ptr<AppContext> testContext() {
+    // Made before the context, so removed after it when the process ends.
+    struct RemovedAtExit {
+        fs::path path;
+        ~RemovedAtExit() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    };
+    static const RemovedAtExit folder{fs::temp_directory_path() / ("sv_mixer_" + std::to_string(::getpid()))};
     static std::shared_ptr<AppContext> context = [] {
-        const fs::path base = fs::temp_directory_path() / ("sv_mixer_" + std::to_string(::getpid()));
+        const fs::path& base = folder.path;
         fs::remove_all(base);
         fs::create_directories(base / "config");
         fs::create_directories(base / "i18n");
