@@ -204,8 +204,10 @@ void Node::setTexture(int index, const std::shared_ptr<Texture>& texture) {
 std::shared_ptr<Atlas> Node::getTextureAtlas(int index) const {
     const size_t slot = static_cast<size_t>(index);
     if (index >= 0 && slot < textures.size() && textures[slot]) return textures[slot]->atlas;
-    if (!material_) return nullptr;
-    const std::shared_ptr<Texture>& texture = material_->textures.at(slot);
+    // A slot the material does not fill has no atlas either: the batcher sorts and draws
+    // with this every frame, so it must not throw.
+    if (!material_ || index < 0 || slot >= material_->textures.size()) return nullptr;
+    const std::shared_ptr<Texture>& texture = material_->textures[slot];
     return texture ? texture->atlas : nullptr;
 }
 

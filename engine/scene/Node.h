@@ -93,7 +93,8 @@ class Node : public std::enable_shared_from_this<Node> {
 
     // Stores a texture in the node's own list (which starts as a copy of the material's).
     void setTexture(int index, const std::shared_ptr<Texture>& texture);
-    // The atlas of the effective texture at `index`; std::out_of_range past the material's list.
+    // The atlas of the effective texture at `index`; null where neither the node nor its
+    // material has one there.
     std::shared_ptr<Atlas> getTextureAtlas(int index) const;
     // The atlas id of the effective texture at `index`, 0 when there is none (for sorting).
     std::uint64_t textureAtlasId(int index) const;

@@ -157,7 +157,14 @@ TEST(NodeTest, ShaderAndTexturesFallBackToTheMaterial) {
     node->setMaterial(material, false);
     EXPECT_EQ(node->textureCount(), 2);
     EXPECT_EQ(node->getTextureAtlas(1), material->textures[1]->atlas);
-    EXPECT_THROW(node->getTextureAtlas(2), std::out_of_range);
+    EXPECT_EQ(node->getTextureAtlas(2), nullptr);  // past the material's list
+
+    // A slot grown empty past the material's list falls back to nothing.
+    auto grown = Node::createChild(nullptr, 0);
+    grown->setMaterial(material, false);
+    grown->setTexture(3, texture());
+    EXPECT_EQ(grown->getTextureAtlas(2), nullptr);
+    EXPECT_EQ(grown->textureAtlasId(2), 0u);
 
     auto own = texture();
     node->setTexture(0, own);
