@@ -16,7 +16,9 @@ std::vector<Weight> spanWeights(float a, float b) {
     const float floorA = std::floor(a);
     if (a != floorA) weights.push_back({static_cast<int64_t>(floorA), 1.0f - (a - floorA)});
     const float floorB = std::floor(b);
-    for (float n = std::ceil(a); n < floorB; n += 1.0f) weights.push_back({static_cast<int64_t>(n), 1.0f});
+    // Counted in integers: past 2^24 a float no longer steps by one.
+    const auto last = static_cast<int64_t>(floorB);
+    for (auto n = static_cast<int64_t>(std::ceil(a)); n < last; ++n) weights.push_back({n, 1.0f});
     if (b != floorB) weights.push_back({static_cast<int64_t>(floorB), b - floorB});
     return weights;
 }
