@@ -386,8 +386,9 @@ void Config::addRecentDocument(const std::string& uuid, const fs::path& file) {
         if (static_cast<int>(kept.size()) >= limit) break;
         kept.push_back(json(entry));
     }
-    userData_["recentDocs"] = std::move(kept);
+    // The file first: a refused set leaves the recent list as it was.
     setString(documentKeyPath(uuid, "file"), fromU8String(file.u8string()));
+    userData_["recentDocs"] = std::move(kept);
     rebuildEffective();
     markDirty();
 }

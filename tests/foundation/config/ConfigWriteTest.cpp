@@ -130,6 +130,16 @@ TEST_F(ConfigFixture, AddingARecentDocumentNeedsTheLibrarySize) {
     EXPECT_EQ(config->get("documents").type(), Type::Null);
 }
 
+// A user file holding an object where the document's file goes: the add is refused whole.
+TEST_F(ConfigFixture, ARefusedRecentDocumentLeavesTheRecentListAsItWas) {
+    asset("config/a.json", R"({"maxDocLibrarySize": 5})");
+    user(R"({"recentDocs": [")" + kUuid2 + R"("], "documents": {")" + kUuid1 + R"(": {"file": {"x": 1}}}})");
+    auto config = makeConfig();
+    EXPECT_THROW(config->addRecentDocument(kUuid1, "/x.svd"), nimbjson::InvalidType);
+    EXPECT_EQ(config->getRecentDocuments(), (std::list<std::string>{kUuid2}));
+    EXPECT_FALSE(config->isDirty());
+}
+
 TEST_F(ConfigFixture, RecentDocumentsSkipWhatIsNotAUuidString) {
     asset("config/a.json", R"({"maxDocLibrarySize": 5})");
     struct Case {
