@@ -115,8 +115,9 @@ BENCHMARK(BM_ChordHeuristicLoad)->Unit(benchmark::kMicrosecond);
 // Reading and parsing one track's table: what every per-track chord pass pays before naming.
 void BM_LoadTuningChords(benchmark::State& state) {
     auto assets = shippedAssets();
+    const auto& track = song()->tracks[0];  // built before the timing starts
     for (auto _ : state) {
-        ChordNamesPostprocesor processor(assets, song()->tracks[0]);
+        ChordNamesPostprocesor processor(assets, track);
         benchmark::DoNotOptimize(processor.loadTuningChords());
     }
 }
