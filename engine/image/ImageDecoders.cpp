@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 namespace marqo {
@@ -28,6 +29,19 @@ struct JpegErrorManager {
 
 void ignoreJpegMessage(j_common_ptr) {}
 
+// When the compressed data end early (or a marker cuts them short), libjpeg only warns and goes
+// on to paint every missing block grey: a file of a hundred bytes whose header declares the
+// largest image allowed would cost seconds and hundreds of MiB for a picture that is not there.
+// So data that stop before a scan has reached its last row of blocks (iMCU row) refuse the image;
+// a file that only lacks its end marker, or is cut inside a scan's last row, still decodes.
+void onJpegMessage(j_common_ptr info, int level) {
+    if (level >= 0 || !info->is_decompressor) return;  // trace messages; warnings are level -1
+    const int code = info->err->msg_code;
+    if (code != JWRN_JPEG_EOF && code != JWRN_HIT_MARKER) return;
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_iMCU_row + 1 < decompress->total_iMCU_rows) jumpOnJpegError(info);
+}
+
 // Everything libjpeg touches lives in this frame with no destructors, so the long jump back
 // from the error handler skips nothing that must run.
 bool decodeJpegInto(const std::vector<uint8_t>& bytes, jpeg_decompress_struct& info, JpegErrorManager& errors,
@@ -35,6 +49,7 @@ bool decodeJpegInto(const std::vector<uint8_t>& bytes, jpeg_decompress_struct& i
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = jumpOnJpegError;
     errors.base.output_message = ignoreJpegMessage;
+    errors.base.emit_message = onJpegMessage;
     if (setjmp(errors.jump)) return false;
 
     jpeg_create_decompress(&info);

@@ -27,8 +27,10 @@ std::vector<uint8_t> encodePng(uint32_t width, uint32_t height, const std::vecto
     return out;
 }
 
+// A uniform `value`, or with `pattern` a diagonal stripe pattern whose blocks all take many bytes;
+// `progressive` writes the library's standard series of scans in place of a single one.
 std::vector<uint8_t> encodeJpeg(uint32_t width, uint32_t height, int components, J_COLOR_SPACE space,
-                                uint8_t value) {
+                                uint8_t value, bool pattern = false, bool progressive = false) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -41,9 +43,14 @@ std::vector<uint8_t> encodeJpeg(uint32_t width, uint32_t height, int components,
     info.input_components = components;
     info.in_color_space = space;
     jpeg_set_defaults(&info);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<uint8_t> row(width * components, value);
     while (info.next_scanline < height) {
+        if (pattern) {
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = static_cast<uint8_t>((i * 37 + info.next_scanline * 91) % 251);
+        }
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&info, &r, 1);
     }
@@ -77,6 +84,27 @@ std::vector<uint8_t> withDeclaredJpegSize(std::vector<uint8_t> jpeg, uint16_t wi
         break;
     }
     return jpeg;
+}
+
+// Where a baseline JPEG's compressed data start (after its start-of-scan header), and how many
+// bytes they take before the end marker that closes the file.
+std::pair<size_t, size_t> jpegData(const std::vector<uint8_t>& jpeg) {
+    for (size_t i = 0; i + 3 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+            const size_t start = i + 2 + (size_t(jpeg[i + 2]) << 8 | jpeg[i + 3]);
+            return {start, jpeg.size() - 2 - start};
+        }
+    }
+    ADD_FAILURE() << "no start of scan";
+    return {jpeg.size(), 0};
+}
+
+// The JPEG up to the first `kept` bytes of its compressed data; with `endMarker` the end marker
+// follows.
+std::vector<uint8_t> withCutJpegData(const std::vector<uint8_t>& jpeg, size_t kept, bool endMarker) {
+    std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpegData(jpeg).first + kept));
+    if (endMarker) out.insert(out.end(), {0xFF, 0xD9});
+    return out;
 }
 
 // ---- resampler ----
@@ -160,6 +188,8 @@ TEST(GenericBitmap, JpegDecodesToOpaqueRgbaIncludingGreyscale) {
 TEST(GenericBitmap, BadOrForeignDataGivesNoBitmap) {
     const auto png = encodePng(2, 1, std::vector<uint8_t>(8, 7));
     const auto jpeg = encodeJpeg(4, 4, 3, JCS_RGB, 9);
+    const auto striped = encodeJpeg(64, 64, 3, JCS_RGB, 0, true);
+    const size_t stripedData = jpegData(striped).second;
     struct Case {
         const char* name;
         bool jpegDecoder;
@@ -175,10 +205,41 @@ TEST(GenericBitmap, BadOrForeignDataGivesNoBitmap) {
         {"cmyk jpeg", true, encodeJpeg(4, 4, 4, JCS_CMYK, 9)},
         {"png declaring 100000 x 100000", false, withDeclaredSize(png, 100000, 100000)},
         {"jpeg declaring 65000 x 65000", true, withDeclaredJpegSize(jpeg, 65000, 65000)},
+        // The decoder would paint what is missing grey: tiny files must not become huge images.
+        {"jpeg declaring 4000 x 4000 over 4 x 4 of data", true, withDeclaredJpegSize(jpeg, 4000, 4000)},
+        {"jpeg whose data stop at a third, end marker kept", true,
+         withCutJpegData(striped, stripedData / 3, true)},
+        {"jpeg whose data stop at a third", true, withCutJpegData(striped, stripedData / 3, false)},
+        {"jpeg whose data stop after one byte", true, withCutJpegData(striped, 1, true)},
     };
     for (const auto& c : cases) {
         const auto b = c.jpegDecoder ? GenericBitmap::loadJpeg(c.bytes) : GenericBitmap::loadPng(c.bytes);
         EXPECT_FALSE(b) << c.name;
+    }
+}
+
+TEST(GenericBitmap, JpegCutOnlyInItsLastRowOfBlocksStillDecodes) {
+    const auto striped = encodeJpeg(64, 64, 3, JCS_RGB, 0, true);
+    const size_t data = jpegData(striped).second;
+    ASSERT_GT(data, 400u);  // four rows of blocks, each far longer than the cut below
+    auto progressive = encodeJpeg(64, 64, 3, JCS_RGB, 0, true, true);
+    progressive.resize(progressive.size() - 2);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"whole", striped},
+        {"without its end marker", withCutJpegData(striped, data, false)},
+        {"last data bytes cut, end marker kept", withCutJpegData(striped, data - 8, true)},
+        {"last data bytes cut", withCutJpegData(striped, data - 8, false)},
+        {"progressive, without its end marker", progressive},
+    };
+    for (const auto& c : cases) {
+        const auto b = GenericBitmap::loadJpeg(c.bytes);
+        ASSERT_TRUE(b) << c.name;
+        EXPECT_EQ(b->width, 64u) << c.name;
+        EXPECT_EQ(b->height, 64u) << c.name;
     }
 }
 
