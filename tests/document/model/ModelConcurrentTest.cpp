@@ -112,7 +112,7 @@ TEST(ModelConcurrentTest, PostProcessorsAnnotateWhileViewsRead) {
             size_t sum = 0;
             for (const auto& track : doc->tracks) {
                 for (const auto& measure : track->measures) {
-                    sum += static_cast<size_t>(measure->minFret + measure->maxFret);
+                    sum += static_cast<size_t>(static_cast<int64_t>(measure->minFret) + measure->maxFret);
                     // The event list never changes once shared, so a view may walk it without
                     // the measure's lock; the chord name then comes through the event's own.
                     for (const auto& e : measure->events) {

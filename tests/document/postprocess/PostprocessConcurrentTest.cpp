@@ -60,7 +60,8 @@ TEST(PostprocessConcurrent, RenderersSeeWholeChordNamesWhileThePassesRun) {
                 int64_t sum = 0;
                 for (const auto& track : doc->tracks) {
                     for (const auto& measure : track->measures) {
-                        sum += measure->minFret + measure->maxFret;
+                        // Before the first pass the minimum is the int limit: summed in 64 bits.
+                        sum += static_cast<int64_t>(measure->minFret) + measure->maxFret;
                         // As the views read: the structure without a lock, the name through
                         // its getter.
                         for (const auto& e : measure->events) {
