@@ -1,12 +1,12 @@
 #include "foundation/json/Json.h"
-#include "foundation/json/Parser.h"
+#include "tests/foundation/json/JsonTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace nimbjson {
 namespace {
 
-json parse(const std::string& text) { return Parser(text).parse(); }
+using testsupport::parse;
 
 TEST(JsonValue, AssigningAChildToItsParentKeepsTheChild) {
     json copyTarget = parse(R"({"k": {"inner": [1, 2, {"deep": "text"}]}, "other": 1})");

@@ -1,6 +1,5 @@
 #include "foundation/json/Json.h"
-#include "foundation/json/Parser.h"
-#include "foundation/json/Writer.h"
+#include "tests/foundation/json/JsonTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +12,9 @@
 namespace nimbjson {
 namespace {
 
-json parse(const std::string& text) {
-    return Parser(text).parse();
-}
-std::string dump(const json& value) {
-    return Writer(value).toString(2);
-}
+using testsupport::dump;
+using testsupport::parse;
+
 // Two trees hold the same content when their canonical texts agree.
 std::string canonical(const std::string& text) {
     return dump(parse(text));

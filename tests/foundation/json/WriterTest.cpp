@@ -1,5 +1,5 @@
-#include "foundation/json/Parser.h"
 #include "foundation/json/Writer.h"
+#include "tests/foundation/json/JsonTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,8 @@
 namespace nimbjson {
 namespace {
 
-json parse(const std::string& text) {
-    return Parser(text).parse();
-}
-std::string dump(const json& value) {
-    return Writer(value).toString(2);
-}
+using testsupport::dump;
+using testsupport::parse;
 
 TEST(JsonWriter, WritesTheFixedLayout) {
     json value;
