@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <climits>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +10,7 @@
 
 #include "foundation/base/Limits.h"
 #include "foundation/json/Parser.h"
+#include "tests/support/CaseName.h"
 
 namespace nimblayout {
 namespace {
@@ -27,21 +27,7 @@ private:
     std::vector<std::string>& log_;
 };
 
-// A test name made of the case's description.
-template <typename Case>
-std::string caseName(const testing::TestParamInfo<Case>& info) {
-    std::string name;
-    bool upper = true;
-    for (const char* c = info.param.what; *c; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c))) {
-            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
-}
+using marqo::testing::caseName;
 
 struct Geometry {
     const char* what;

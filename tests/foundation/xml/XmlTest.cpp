@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -10,6 +9,7 @@
 
 #include "foundation/base/Limits.h"
 #include "foundation/base/TextConversion.h"
+#include "tests/support/CaseName.h"
 
 namespace nimbxml {
 namespace {
@@ -81,19 +81,7 @@ struct Case {
 
 class XmlTree : public testing::TestWithParam<Case> {};
 
-std::string caseName(const testing::TestParamInfo<Case>& info) {
-    std::string name;
-    bool upper = true;
-    for (const char* c = info.param.what; *c; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c))) {
-            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
-}
+using marqo::testing::caseName;
 
 TEST_P(XmlTree, Reads) { EXPECT_EQ(parsed(GetParam().text), GetParam().tree) << GetParam().what; }
 
@@ -116,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"end tag at document level ends the parse", "<a/></x><b/>", "[a]"},
         Case{"empty CDATA", "<a><![CDATA[]]></a>", "[a[{}]]"},
         Case{"greater-than inside an attribute value", "<a k=\"x>y\"/>", "[a(k=x>y)]"}),
-    caseName);
+    caseName<Case>);
 
 INSTANTIATE_TEST_SUITE_P(
     Malformed, XmlTree,
@@ -132,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"end tag past the end of the text", "<abcdef></>", "[abcdef]"},
         Case{"question mark as the last byte", "<a><?>", "[a[?]]"},
         Case{"text with no further <", "<a>b>", "[a[\"b>\"]]"}),
-    caseName);
+    caseName<Case>);
 
 TEST(Xml, RejectsTextNotEndingInGreaterThanAndReadsNothing) {
     for (const char* text : {"", ">", "<a/>x", "<a>text", "   ", "<a/", "<![CDATA[x]]"}) {
