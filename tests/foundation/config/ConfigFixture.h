@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "foundation/base/Limits.h"
 #include "foundation/base/Log.h"
 #include "foundation/config/Config.h"
+#include "tests/support/LogCapture.h"
 
 namespace marqo::testing {
 
@@ -32,10 +34,8 @@ class ConfigFixture : public ::testing::Test {
         fs::create_directories(assetRoot / "config");
         fs::create_directories(userFolder);
         userFile = userFolder / "config.json";
-        setLogSink([this](std::string_view line) { lines.emplace_back(line); });
     }
     void TearDown() override {
-        setLogSink({});
         std::error_code ec;
         fs::permissions(base, fs::perms::owner_all, ec);
         fs::remove_all(base, ec);
@@ -61,16 +61,13 @@ class ConfigFixture : public ::testing::Test {
     }
     std::unique_ptr<Config> makeConfig() { return std::make_unique<Config>(assets(), userFile); }
 
+    // Whether a line reads exactly `line`.
     bool logged(const std::string& line) const {
-        for (const std::string& l : lines)
-            if (l == line) return true;
-        return false;
+        const std::vector<std::string> all = capture.snapshot();
+        return std::find(all.begin(), all.end(), line) != all.end();
     }
     std::vector<std::string> linesStartingWith(const std::string& prefix) const {
-        std::vector<std::string> found;
-        for (const std::string& l : lines)
-            if (l.rfind(prefix, 0) == 0) found.push_back(l);
-        return found;
+        return capture.withPrefix(prefix);
     }
     std::string quoted(const fs::path& p) const { return quotePathForLog(p.string()); }
 
@@ -78,7 +75,7 @@ class ConfigFixture : public ::testing::Test {
     fs::path assetRoot;
     fs::path userFolder;
     fs::path userFile;
-    std::vector<std::string> lines;
+    LogCapture capture;
 };
 
 }  // namespace marqo::testing

@@ -86,7 +86,7 @@ TEST_F(ConfigFixture, AUserFileThatCannotBeReadIsNeverOverwritten) {
         EXPECT_TRUE(logged("Strumvane E: Error loading " + quoted(userFile)));
         EXPECT_EQ(config->getInt("a", 0), 1);
         config->setInt("a", 3);
-        lines.clear();
+        capture.lines.clear();
         config->saveUserData();
         EXPECT_TRUE(config->isDirty());
         EXPECT_EQ(linesStartingWith("Strumvane E: Config::saveUserData(): ").size(), 1u);
@@ -112,7 +112,7 @@ TEST_F(ConfigFixture, AFailedSaveKeepsTheUserFileAndTheDirtyFlag) {
         fs::remove_all(userFolder / obstacle);
         fs::create_directories(userFolder / obstacle / "inside");
         config->setInt("a", 3);
-        lines.clear();
+        capture.lines.clear();
         config->saveUserData();
         EXPECT_EQ(readFile(userFile), R"({"a": 2})") << obstacle;
         EXPECT_TRUE(config->isDirty()) << obstacle;

@@ -85,7 +85,7 @@ TEST_F(ConfigFixture, DocumentIdsOutsideTheCanonicalFormAreRefused) {
         "{0f8fad5b-d9cb-469f-a165-70867728950e}",
     };
     for (const std::string& uuid : bad) {
-        lines.clear();
+        capture.lines.clear();
         config->setDocumentString(uuid, "view", "Overview");
         config->setDocumentInt(uuid, "zoom", 9);
         config->addRecentDocument(uuid, "/tmp/x.svd");

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "foundation/base/Log.h"
 #include "foundation/config/Config.h"
 #include "foundation/config/Texts.h"
+#include "tests/support/LogCapture.h"
 
 namespace marqo {
 namespace {
@@ -17,24 +17,18 @@ namespace fs = std::filesystem;
 class ShippedAssets : public ::testing::Test {
   protected:
     void SetUp() override {
-        setLogSink([this](std::string_view line) { lines.emplace_back(line); });
         userFile = fs::temp_directory_path() / ("sv_shipped_" + std::to_string(::getpid())) / "config.json";
     }
     void TearDown() override {
-        setLogSink({});
         fs::remove_all(userFile.parent_path());
     }
     std::shared_ptr<brisel::AssetManager> assets() const {
         return std::make_shared<brisel::AssetManager>(fs::path(SV_SOURCE_DIR "/assets").wstring());
     }
-    size_t errorLines() const {
-        size_t count = 0;
-        for (const std::string& line : lines) count += line.rfind("Strumvane E:", 0) == 0;
-        return count;
-    }
+    size_t errorLines() const { return capture.countWithPrefix("Strumvane E:"); }
 
     fs::path userFile;
-    std::vector<std::string> lines;
+    testing::LogCapture capture;
 };
 
 TEST_F(ShippedAssets, EveryCachedKeyReads) {

@@ -18,10 +18,10 @@ TEST_F(TextsFixture, LanguagesFallBackToTheShortCodeAndThenTheDefault) {
     texts.setLanguage("de");
     EXPECT_EQ(texts.getText(L"ok"), L"OK");
     texts.setLanguage("fr");
-    lines.clear();
+    capture.lines.clear();
     // No entry in the selected, short or default language: the key, without a warning.
     EXPECT_EQ(texts.getText(L"only_de"), L"only_de");
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(capture.lines.empty());
 }
 
 TEST_F(TextsFixture, OnlyFilesEndingInLowerCaseJsonLoad) {
