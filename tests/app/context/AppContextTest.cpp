@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "foundation/base/Log.h"
+#include "tests/support/LogCapture.h"
 
 namespace marqo {
 namespace {
@@ -20,8 +20,7 @@ TEST(AppContext, BuildsConfigurationAndTextsFromOneSharedAssetManager) {
     fs::create_directories(base / "user");
     std::ofstream(base / "assets/config/a.json") << R"({"maxDocLibrarySize": 5})";
     std::ofstream(base / "assets/i18n/en.json") << R"({"default": "en", "strings": {"ok": {"en": "OK"}}})";
-    std::vector<std::string> lines;
-    setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    testing::LogCapture capture;
     {
         auto assets = std::make_shared<brisel::AssetManager>((base / "assets").wstring());
         auto context = std::make_shared<AppContext>(assets, base / "user/config.json");
@@ -31,11 +30,11 @@ TEST(AppContext, BuildsConfigurationAndTextsFromOneSharedAssetManager) {
         EXPECT_EQ(context->inProgress.take(), nullptr);
         EXPECT_GE(context->scheduler.workerCount(), 4u);
         // The configuration loads before the texts.
+        const std::vector<std::string> lines = capture.snapshot();
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines.front(), "Strumvane I: Loading config: \"config/a.json\"");
         EXPECT_EQ(lines.back(), "Strumvane I: Loading i18n texts: \"i18n/en.json\"");
     }
-    setLogSink({});
     fs::remove_all(base);
 }
 
