@@ -133,7 +133,7 @@ void scrollbar::hover(float x, float y) {
     track->material = inside ? trackHoverMaterial_ : trackMaterial_;
 }
 
-std::shared_ptr<object> scrollbar::pressAlong(float x, float y) {
+std::shared_ptr<object> scrollbar::hit_test(float x, float y) {
     std::shared_ptr<object> pressed = control::hit_test(x, y);
     if (!pressed) return pressed;
     const float length = this->length();
@@ -151,7 +151,7 @@ std::shared_ptr<object> scrollbar::pressAlong(float x, float y) {
     return pressed;
 }
 
-void scrollbar::dragAlong(float x, float y) {
+void scrollbar::drag(float x, float y) {
     if (!dragging) return;
     const float length = this->length();
     const float travel = length - thumbLength(length);
@@ -162,13 +162,13 @@ void scrollbar::dragAlong(float x, float y) {
     position = (maximum_ - minimum_) * moved / travel + minimum_;
 }
 
-bool scrollbar::releaseAlong(float x, float y) {
-    dragAlong(x, y);
+bool scrollbar::release(float x, float y) {
+    drag(x, y);
     dragging = false;
     return true;
 }
 
-void scrollbar::arrangeAlong(const std::shared_ptr<brisel::Node>& parent, const rectangle& r) {
+void scrollbar::arrange(const std::shared_ptr<brisel::Node>& parent, const rectangle& r) {
     object::arrange(parent, r);
 
     std::shared_ptr<brisel::Node> own = node.lock();

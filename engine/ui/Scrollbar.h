@@ -35,6 +35,14 @@ class scrollbar : public control {
     enum class axis { vertical, horizontal };
 
     void hover(float x, float y) override;
+    // A press inside pages before or after the thumb, or starts a drag on it.
+    std::shared_ptr<object> hit_test(float x, float y) override;
+    // Follows the pointer while dragging.
+    void drag(float x, float y) override;
+    // Ends a drag at the release point.
+    bool release(float x, float y) override;
+    // Places the track and the thumb along the axis, creating their nodes the first time.
+    void arrange(const std::shared_ptr<brisel::Node>& node, const rectangle& r) override;
     bool is_shown() const override;
     bool is_active() const override;
 
@@ -73,12 +81,6 @@ class scrollbar : public control {
   protected:
     scrollbar(std::uint64_t id, axis along);
 
-    // The axis-dependent operations of the two kinds.
-    std::shared_ptr<object> pressAlong(float x, float y);
-    void dragAlong(float x, float y);
-    bool releaseAlong(float x, float y);
-    void arrangeAlong(const std::shared_ptr<brisel::Node>& node, const rectangle& r);
-
   private:
     float length() const;
     float start() const;
@@ -104,13 +106,6 @@ class vertical_scrollbar : public scrollbar {
     static std::shared_ptr<vertical_scrollbar> create(std::uint64_t id);
 
     explicit vertical_scrollbar(std::uint64_t id) : scrollbar(id, axis::vertical) {}
-
-    void drag(float x, float y) override { dragAlong(x, y); }
-    std::shared_ptr<object> hit_test(float x, float y) override { return pressAlong(x, y); }
-    bool release(float x, float y) override { return releaseAlong(x, y); }
-    void arrange(const std::shared_ptr<brisel::Node>& node, const rectangle& r) override {
-        arrangeAlong(node, r);
-    }
 };
 
 class horisontal_scrollbar : public scrollbar {
@@ -118,13 +113,6 @@ class horisontal_scrollbar : public scrollbar {
     static std::shared_ptr<horisontal_scrollbar> create(std::uint64_t id);
 
     explicit horisontal_scrollbar(std::uint64_t id) : scrollbar(id, axis::horizontal) {}
-
-    void drag(float x, float y) override { dragAlong(x, y); }
-    std::shared_ptr<object> hit_test(float x, float y) override { return pressAlong(x, y); }
-    bool release(float x, float y) override { return releaseAlong(x, y); }
-    void arrange(const std::shared_ptr<brisel::Node>& node, const rectangle& r) override {
-        arrangeAlong(node, r);
-    }
 };
 
 }  // namespace briselui
