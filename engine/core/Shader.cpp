@@ -44,6 +44,7 @@ Shader::~Shader() {
 }
 
 void Shader::prepareShader() {
+    uniformLocations_.clear();
     GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
     GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
     const std::string vertexText = vertexSource();
@@ -80,6 +81,7 @@ void Shader::prepareShader() {
 void Shader::resetGlHandles() {
     program_ = 0;
     failed_ = false;
+    uniformLocations_.clear();
     positionLocation_ = normalLocation_ = texCoordLocation_ = -1;
 }
 
@@ -95,7 +97,10 @@ void Shader::applyUniforms(const std::vector<Uniform>& uniforms) {
 }
 
 void Shader::applyUniform(const Uniform& uniform) {
-    const GLint location = glGetUniformLocation(program_, uniform.name.c_str());
+    auto known = uniformLocations_.find(uniform.name);
+    if (known == uniformLocations_.end())
+        known = uniformLocations_.emplace(uniform.name, glGetUniformLocation(program_, uniform.name.c_str())).first;
+    const GLint location = known->second;
     if (location != -1) {
         switch (uniform.type) {
             case Uniform::kInt:

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Matrix4f.h"
@@ -35,7 +36,8 @@ class Shader {
     // applyUniform for each element in order, then reports pending GL errors.
     virtual void applyUniforms(const std::vector<Uniform>& uniforms);
     // Sets one uniform of the current program by name and type; a name the program lacks is
-    // skipped without a message, as is a type outside 1..5.
+    // skipped without a message, as is a type outside 1..5. Each name's location is asked of the
+    // program once per build: nodes apply their uniforms every frame.
     virtual void applyUniform(const Uniform& uniform);
     virtual void finishRender() = 0;
     virtual std::string vertexSource() = 0;
@@ -67,6 +69,10 @@ class Shader {
     int32_t texCoordLocation_ = -1;
     std::string name_;
     bool failed_ = false;
+
+  private:
+    // The locations asked of the current program so far, -1 for a name it lacks.
+    std::unordered_map<std::string, int32_t> uniformLocations_;
 };
 
 }  // namespace brisel
