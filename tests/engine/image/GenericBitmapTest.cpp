@@ -8,23 +8,15 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "tests/engine/PngTestSupport.h"
+
 namespace marqo {
 namespace {
 
 // ---- encoders for fixtures made in the test itself ----
 
 std::vector<uint8_t> encodePng(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
-    std::vector<uint8_t> out(size);
-    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr));
-    out.resize(size);
-    return out;
+    return testing::encodePngAs<std::vector<uint8_t>>(width, height, rgba);
 }
 
 // A uniform `value`, or with `pattern` a diagonal stripe pattern whose blocks all take many bytes;
@@ -61,16 +53,7 @@ std::vector<uint8_t> encodeJpeg(uint32_t width, uint32_t height, int components,
     return out;
 }
 
-// Rewrites a PNG's IHDR size (and its CRC) so the header declares a huge image.
-std::vector<uint8_t> withDeclaredSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
-    const auto put = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) png[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-    };
-    put(16, width);  // 8 signature + 4 length + 4 "IHDR"
-    put(20, height);
-    put(29, static_cast<uint32_t>(crc32(0, png.data() + 12, 17)));
-    return png;
-}
+using testing::withDeclaredSize;
 
 // Rewrites a baseline JPEG's frame header so it declares another size.
 std::vector<uint8_t> withDeclaredJpegSize(std::vector<uint8_t> jpeg, uint16_t width, uint16_t height) {

@@ -2,8 +2,7 @@
 // Helpers of the engine resource tests: PNG bytes made in the test, and ".mesh" files written
 // field by field.
 
-#include <png.h>
-#include <zlib.h>
+#include "tests/engine/PngTestSupport.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -13,17 +12,7 @@
 namespace brisel::testing {
 
 inline std::string encodePng(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
-    std::string out(size, '\0');
-    png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
-    out.resize(size);
-    return out;
+    return marqo::testing::encodePngAs<std::string>(width, height, rgba);
 }
 
 // A width x height PNG of one colour.
@@ -31,16 +20,7 @@ inline std::string plainPng(uint32_t width, uint32_t height) {
     return encodePng(width, height, std::vector<uint8_t>(size_t(width) * height * 4, 200));
 }
 
-// Rewrites a PNG's IHDR size (and its CRC) so the header declares another size.
-inline std::string withDeclaredSize(std::string png, uint32_t width, uint32_t height) {
-    const auto put = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>(v >> (24 - 8 * i));
-    };
-    put(16, width);  // 8 signature + 4 length + 4 "IHDR"
-    put(20, height);
-    put(29, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
-    return png;
-}
+using marqo::testing::withDeclaredSize;
 
 // Little-endian int32 fields, as a ".mesh" file stores them.
 inline std::string int32Fields(std::initializer_list<int32_t> fields) {
