@@ -20,6 +20,20 @@ const std::shared_ptr<Shader> kNoShader;
 // Nodes without a material share one "logged" mark.
 std::atomic<bool> reportedUnusableShaderWithoutMaterial{false};
 
+const std::shared_ptr<Atlas> kNoAtlas;
+
+// The atlas of the node's own texture in the slot, or else of its material's.
+const std::shared_ptr<Atlas>& atlasAt(const std::vector<std::shared_ptr<Texture>>& textures,
+                                      const Material* material, int index) {
+    const size_t slot = static_cast<size_t>(index);
+    if (index >= 0 && slot < textures.size() && textures[slot]) return textures[slot]->atlas;
+    // A slot the material does not fill has no atlas either: the batcher sorts and draws
+    // with this every frame, so it must not throw.
+    if (!material || index < 0 || slot >= material->textures.size()) return kNoAtlas;
+    const std::shared_ptr<Texture>& texture = material->textures[slot];
+    return texture ? texture->atlas : kNoAtlas;
+}
+
 }  // namespace
 
 std::shared_ptr<Node> Node::createChild(const std::shared_ptr<Node>& parent, int32_t flags) {
@@ -202,17 +216,12 @@ void Node::setTexture(int index, const std::shared_ptr<Texture>& texture) {
 }
 
 std::shared_ptr<Atlas> Node::getTextureAtlas(int index) const {
-    const size_t slot = static_cast<size_t>(index);
-    if (index >= 0 && slot < textures.size() && textures[slot]) return textures[slot]->atlas;
-    // A slot the material does not fill has no atlas either: the batcher sorts and draws
-    // with this every frame, so it must not throw.
-    if (!material_ || index < 0 || slot >= material_->textures.size()) return nullptr;
-    const std::shared_ptr<Texture>& texture = material_->textures[slot];
-    return texture ? texture->atlas : nullptr;
+    return atlasAt(textures, material_.get(), index);
 }
 
 std::uint64_t Node::textureAtlasId(int index) const {
-    std::shared_ptr<Atlas> atlas = getTextureAtlas(index);
+    // Read through a reference: the opaque sort asks this for every slot of every comparison.
+    const std::shared_ptr<Atlas>& atlas = atlasAt(textures, material_.get(), index);
     return atlas ? atlas->id : 0;
 }
 
