@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/base/Limits.h"
+
 namespace marqo {
 namespace {
 
@@ -69,9 +71,10 @@ std::optional<Id3Tag> id3ReadTag(const uint8_t* data, size_t length) {
     const uint8_t* areaEnd = data + kTagHeaderBytes + header.tagSize;
     tag.frameBytes.assign(areaBegin, areaEnd);
 
-    // Every step moves on by a frame header and its data, so the walk always ends.
+    // Every step moves on by a frame header and its data, so the walk always ends. A frame may
+    // be a bare 10-byte header, and each kept one costs several times that: the count is capped.
     size_t offset = 0;
-    while (offset < tag.frameBytes.size()) {
+    while (offset < tag.frameBytes.size() && tag.frames.size() < limits::kId3MaxFrames) {
         std::optional<Id3Frame> frame = readFrame(tag.frameBytes, offset, header.majorVersion);
         if (!frame) break;
         offset += kFrameHeaderBytes + frame->dataSize;

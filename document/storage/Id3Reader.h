@@ -41,7 +41,8 @@ struct Id3Tag {
     Id3TagHeader header;
     // A copy of the frames area (from after the extended header to the end of the tag).
     std::vector<uint8_t> frameBytes;
-    // The frames in file order, up to padding or the first frame that does not fit.
+    // The frames in file order, up to padding, the first frame that does not fit or
+    // limits::kId3MaxFrames frames.
     std::vector<Id3Frame> frames;
 };
 

@@ -138,6 +138,7 @@ inline constexpr uint32_t kAudioMaxChannels = 8;
 // Sample rate of a track: 768 kHz is the highest rate audio interfaces offer; a higher or zero
 // rate is refused before the player divides by it.
 inline constexpr uint32_t kAudioMaxSampleRate = 768000;
+inline constexpr std::size_t kId3MaxFrames = 4096;  // frames of one ID3v2 tag kept (real: a few dozen)
 // ---- Audio playback ---------------------------------------------------------------------------
 // "pcmPlayback/bufferTime" of the user's configuration, in milliseconds: below 10 ms the refills
 // would have to outrun any sound device's own period; above 2 s a speed or position change

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/base/Limits.h"
+
 namespace marqo {
 namespace {
 
@@ -184,6 +186,22 @@ TEST(Id3ReaderTest, FrameListEndsAtPaddingOrAtAFrameThatRunsPastTheTag) {
         const std::optional<Id3Tag> t = id3ReadTag(data.data(), data.size());
         ASSERT_TRUE(t);
         EXPECT_EQ(t->frames.size(), 1u);
+    }
+}
+
+// A frame may be a bare header: without a cap, a tag of empty frames costs several times its
+// own size in kept frames.
+TEST(Id3ReaderTest, FrameListStopsAtTheFrameCap) {
+    const Bytes apicFrame = frame("APIC", apic(0, "image/jpeg", 3, {0}, kPicture));
+    for (const size_t before : {limits::kId3MaxFrames - 1, limits::kId3MaxFrames}) {
+        SCOPED_TRACE(before);
+        Bytes body;
+        for (size_t i = 0; i < before; ++i) body = std::move(body) + frame("TXXX", {});
+        const Bytes data = tag(body + apicFrame + frame("TIT2", {0, 'a', 0}));
+        const std::optional<Id3Tag> t = id3ReadTag(data.data(), data.size());
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->frames.size(), limits::kId3MaxFrames);
+        EXPECT_EQ(pictureOf(data).has_value(), before < limits::kId3MaxFrames);
     }
 }
 
