@@ -141,10 +141,7 @@ std::shared_ptr<Document> DocumentLoader::loadContainer(Config& config, InProgre
     }
 
     reportProgress(progress, 90, "Adjustments...");
-    applyOffsets(doc);
-    applyMeasureHeaders(doc);
-    applyDocInfo(doc);
-    document_->prepareForSharing();
+    applyAdjustments(doc);
 
     reportProgress(progress, 99, "Saving to library...");
     document_->path = path;
@@ -170,10 +167,7 @@ std::shared_ptr<Document> DocumentLoader::reimport(const std::shared_ptr<Documen
     document_->version = old->version.load() + 1;
 
     reportProgress(progress, 80, "Adjustments...");
-    applyOffsets(doc);
-    applyMeasureHeaders(doc);
-    applyDocInfo(doc);
-    document_->prepareForSharing();
+    applyAdjustments(doc);
 
     reportProgress(progress, 100, "Done");
     return document_;
@@ -187,6 +181,13 @@ std::shared_ptr<CoverImg> DocumentLoader::readIndexAndCover(const std::filesyste
     const CoverRef cover = coverOf(index);
     if (cover.name.empty()) return {};
     return readCover(container, cover);
+}
+
+void DocumentLoader::applyAdjustments(const nimbjson::json& doc) {
+    applyOffsets(doc);
+    applyMeasureHeaders(doc);
+    applyDocInfo(doc);
+    document_->prepareForSharing();
 }
 
 void DocumentLoader::applyOffsets(const nimbjson::json& doc) {

@@ -78,6 +78,9 @@ class DocumentLoader {
     virtual void reportProgress(InProgressState& progress, int percent, const std::string& text);
 
   private:
+    // The three groups above, then the document is prepared for sharing; load and reimport end so.
+    void applyAdjustments(const nimbjson::json& doc);
+
     std::shared_ptr<Document> document_;
 };
 
