@@ -65,17 +65,18 @@ std::vector<std::string> ZipReadDataImpl::entryNames() {
     return names;
 }
 
+zip_int64_t ZipReadDataImpl::locate(const std::string& name) const {
+    // A name with a NUL byte in it can name no entry (and would be cut short by libzip).
+    if (!archive_ || name.find('\0') != std::string::npos) return -1;
+    return zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW);
+}
+
 bool ZipReadDataImpl::hasEntry(const std::string& name) {
-    for (const std::string& entry : entryNames()) {
-        if (entry == name) return true;
-    }
-    return false;
+    return locate(name) >= 0;
 }
 
 std::vector<uint8_t> ZipReadDataImpl::readEntry(const std::string& name, std::uint64_t maxBytes) {
-    // A name with a NUL byte in it can name no entry (and would be cut short by libzip).
-    if (!archive_ || name.find('\0') != std::string::npos) throw FileNotFound();
-    const zip_int64_t found = zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW);
+    const zip_int64_t found = locate(name);
     if (found < 0) throw FileNotFound();
     const auto index = static_cast<zip_uint64_t>(found);
 

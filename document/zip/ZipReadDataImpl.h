@@ -23,6 +23,9 @@ class ZipReadDataImpl final : public ZipReadData {
     std::vector<uint8_t> readEntry(const std::string& name, std::uint64_t maxBytes) override;
 
   private:
+    // The entry's index, compared byte for byte with the stored name; negative when none.
+    zip_int64_t locate(const std::string& name) const;
+
     zip_t* archive_;
 };
 

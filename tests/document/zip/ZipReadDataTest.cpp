@@ -57,6 +57,7 @@ TEST(ZipReadData, ListsEntriesInCentralDirectoryOrderWithExactNames) {
     EXPECT_TRUE(reader->hasEntry("Content/score.gpif"));
     EXPECT_FALSE(reader->hasEntry("content/score.gpif"));
     EXPECT_THROW(reader->readEntry("content/score.gpif"), ziparch::FileNotFound);
+    EXPECT_FALSE(reader->hasEntry(std::string("stored.txt\0x", 12)));
     EXPECT_THROW(reader->readEntry(std::string("stored.txt\0x", 12)), ziparch::FileNotFound);
 }
 
