@@ -2,38 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/document/storage/Id3TestBytes.h"
 #include "tests/document/storage/StorageTestSupport.h"
 
 namespace marqo {
 namespace {
 
 using namespace storagetest;
-using Bytes = std::vector<uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Bytes text(const std::string& s) {
-    return Bytes(s.begin(), s.end());
-}
+using namespace id3test;
 
 // An MP3 whose ID3v2.3 tag holds one APIC frame of that MIME type and picture, then audio.
 Bytes mp3WithPicture(const std::string& mime, const Bytes& picture) {
-    const Bytes data = Bytes{0} + text(mime) + Bytes{0, 3, 0} + picture;
-    const uint32_t n = uint32_t(data.size());
-    const Bytes frame =
-        text("APIC") + Bytes{uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n), 0, 0} + data;
-    const uint32_t t = uint32_t(frame.size());
-    const Bytes header = text("ID3") + Bytes{3,
-                                             0,
-                                             0,
-                                             uint8_t((t >> 21) & 0x7F),
-                                             uint8_t((t >> 14) & 0x7F),
-                                             uint8_t((t >> 7) & 0x7F),
-                                             uint8_t(t & 0x7F)};
-    return header + frame + fixture("tone.mp3");
+    return tag(frame("APIC", apic(0, mime, 3, {0}, picture))) + fixture("tone.mp3");
 }
 
 // The JPEG with the height and width of its start-of-frame segment replaced.

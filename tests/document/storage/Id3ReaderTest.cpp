@@ -7,44 +7,12 @@
 #include <vector>
 
 #include "foundation/base/Limits.h"
+#include "tests/document/storage/Id3TestBytes.h"
 
 namespace marqo {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Bytes text(const std::string& s) {
-    return Bytes(s.begin(), s.end());
-}
-
-Bytes syncsafe(uint32_t v) {
-    return {uint8_t((v >> 21) & 0x7F), uint8_t((v >> 14) & 0x7F), uint8_t((v >> 7) & 0x7F),
-            uint8_t(v & 0x7F)};
-}
-
-Bytes bigEndian(uint32_t v) {
-    return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-}
-
-// One frame: the size field is plain in ID3v2.3 and syncsafe in ID3v2.4.
-Bytes frame(const std::string& id, const Bytes& data, int version = 3) {
-    return text(id) + (version == 3 ? bigEndian(uint32_t(data.size())) : syncsafe(uint32_t(data.size()))) +
-           Bytes{0, 0} + data;
-}
-
-Bytes tag(const Bytes& body, int version = 3, uint8_t flags = 0) {
-    return text("ID3") + Bytes{uint8_t(version), 0, flags} + syncsafe(uint32_t(body.size())) + body;
-}
-
-Bytes apic(uint8_t encoding, const std::string& mime, uint8_t pictureType, const Bytes& description,
-           const Bytes& picture) {
-    return Bytes{encoding} + text(mime) + Bytes{0, pictureType} + description + picture;
-}
+using namespace id3test;
 
 std::optional<Id3Picture> pictureOf(const Bytes& data) {
     return id3ParseApicFrame(id3FindApicFrame(id3ReadTag(data.data(), data.size())));
