@@ -1,6 +1,7 @@
 #include "document/storage/DocumentLoader.h"
 
-#include <sstream>
+#include <istream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,35 @@ std::shared_ptr<CoverImg> readCover(DocZipContainerFile& container, const CoverR
     return CoverImgLoader::fromBytes(bytes, ref.type, ref.name);
 }
 
+// A read-only stream buffer over bytes held elsewhere: the WAV reader walks the entry in place
+// instead of through a copy as large as the entry. Seeking stays inside the bytes, as a string
+// buffer's does.
+class ByteViewBuf : public std::streambuf {
+  public:
+    explicit ByteViewBuf(const std::vector<uint8_t>& bytes) {
+        // The get area is only read: no put-back writes into it (pbackfail is not overridden).
+        char* begin = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
+        setg(begin, begin, begin + bytes.size());
+    }
+
+  protected:
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override {
+        const off_type size = egptr() - eback();
+        off_type base = size;
+        if (dir == std::ios_base::beg) base = 0;
+        if (dir == std::ios_base::cur) base = gptr() - eback();
+        if (!(which & std::ios_base::in) || off < -base || off > size - base) return pos_type(off_type(-1));
+        setg(eback(), eback() + base + off, egptr());
+        return pos_type(base + off);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+        return seekoff(off_type(pos), std::ios_base::beg, which);
+    }
+};
+
 std::shared_ptr<PcmTrack> decodeWav(const std::vector<uint8_t>& bytes) {
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    ByteViewBuf buffer(bytes);
+    std::istream in(&buffer);
     std::shared_ptr<PcmTrack> track = WavReader::read(in, bytes.size(), std::filesystem::path());
     // A WAV without samples cannot be placed on the timeline.
     if (track && track->samples.empty()) return {};

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 
 #include "audio/AudioLoader.h"
+#include "audio/WavReader.h"
 #include "document/storage/CoverImgLoader.h"
 #include "document/storage/DocumentWriter.h"
 #include "document/zip/ZipExceptions.h"
@@ -419,6 +421,47 @@ TEST_F(DocumentLoaderTest, WavBackingTrackLoadsBack) {
     EXPECT_EQ(doc->getPcmTrack()->sampleRate, 11025u);
     EXPECT_EQ(doc->getPcmTrack()->samples, track->samples);
     EXPECT_EQ(doc->getPcmTrack()->offsetFrames.load(), 77);
+}
+
+// The entry is walked in place: chunks skipped by seeking, a pad byte and sizes that run past the
+// entry's end must give what the WAV reader gives for the same bytes through a string stream.
+TEST_F(DocumentLoaderTest, WavEntryIsReadAsTheWavReaderReadsTheSameBytes) {
+    auto track = PcmTrack::create();
+    track->setSamples(1, 8000, std::vector<int16_t>{1, -2, 3, -4, 5, -6});
+    imported->setPcmTrack(track);
+    Entries base = saved(*imported);
+    const std::string wav = entry(base, "backTrack.wav");
+    ASSERT_EQ(wav.size(), 44u + 12u);
+    const auto le32 = [](uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    std::string dataTooLong = wav;
+    dataTooLong.replace(40, 4, le32(1000));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"as written", wav},
+        {"unknown chunk before the data", wav.substr(0, 36) + "LIST" + le32(6) + "abcdef" + wav.substr(36)},
+        {"odd unknown chunk and its pad byte",
+         wav.substr(0, 36) + "LIST" + le32(3) + "abc" + std::string(1, '\0') + wav.substr(36)},
+        {"unknown chunk after the data runs past the end", wav + "junk" + le32(1000) + "xy"},
+        {"data chunk claims more than the entry holds", dataTooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::istringstream in(c.bytes);
+        const std::shared_ptr<PcmTrack> expected = WavReader::read(in, c.bytes.size(), fs::path());
+        ASSERT_NE(expected, nullptr);
+        ASSERT_FALSE(expected->samples.empty());
+        Entries e = base;
+        entry(e, "backTrack.wav") = c.bytes;
+        const auto doc = load(e);
+        ASSERT_NE(doc->getPcmTrack(), nullptr);
+        EXPECT_EQ(doc->getPcmTrack()->samples, expected->samples);
+        EXPECT_EQ(doc->getPcmTrack()->sampleRate, expected->sampleRate);
+    }
 }
 
 TEST_F(DocumentLoaderTest, ReadIndexAndCoverDoesNotImportTheSong) {
