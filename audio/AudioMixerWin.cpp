@@ -217,8 +217,8 @@ std::shared_ptr<DataBuffer> AudioMixerWin::takeBlock() {
     {
         std::lock_guard lock(poolMutex);
         while (!bufferPool.empty()) {
-            std::shared_ptr<DataBuffer> block = std::move(bufferPool.front());
-            bufferPool.pop_front();
+            std::shared_ptr<DataBuffer> block = std::move(bufferPool.back());
+            bufferPool.pop_back();
             // Blocks of an earlier buffer time (the configuration was reloaded) are let go.
             if (block->frames == blockFrames) return block;
         }

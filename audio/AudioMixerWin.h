@@ -15,7 +15,6 @@
 // guards `bufferPool` alone and is taken inside `mixerMutex`, never the reverse. The mixer must
 // not be released from its own finish callback.
 
-#include <list>
 #include <memory>
 #include <vector>
 
@@ -88,9 +87,10 @@ class AudioMixerWin : public AudioMixer {
     uint64_t writes = 0;
     PlayedBlocks played;
     bool keepAwakeHeld = false;
-    // Guarded by poolMutex:
+    // Guarded by poolMutex. A vector, so that once it has grown to the blocks one refill uses,
+    // taking and returning blocks allocates nothing.
     std::mutex poolMutex;
-    std::list<std::shared_ptr<DataBuffer>> bufferPool;
+    std::vector<std::shared_ptr<DataBuffer>> bufferPool;
 
     RefillThread refills;  // last: its thread starts once the rest is ready and stops first
 };
