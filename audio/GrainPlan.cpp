@@ -7,11 +7,18 @@ namespace marqo {
 GrainPlan GrainPlan::make(int64_t stretchedStart, int64_t sourcePosition, int64_t sourceFrames, int32_t speed,
                           int64_t grainFrames) {
     GrainPlan plan;
-    plan.grainFrames = grainFrames;
-    plan.hop = grainFrames / 2;
-    plan.stretchedStart = stretchedStart;
+    plan.remake(stretchedStart, sourcePosition, sourceFrames, speed, grainFrames);
+    return plan;
+}
 
-    const int64_t h = plan.hop;
+void GrainPlan::remake(int64_t stretchedStartIn, int64_t sourcePosition, int64_t sourceFrames, int32_t speed,
+                       int64_t grainFramesIn) {
+    grainFrames = grainFramesIn;
+    hop = grainFrames / 2;
+    stretchedStart = stretchedStartIn;
+    grains.clear();
+
+    const int64_t h = hop;
     const int64_t first = floorDiv(stretchedStart, h) * h - grainFrames;
     const int64_t sourceEnd = sourcePosition + sourceFrames;
     // The source start grows with every grain (speed >= 1), so the loop ends; a block of w
@@ -19,9 +26,8 @@ GrainPlan GrainPlan::make(int64_t stretchedStart, int64_t sourcePosition, int64_
     for (int64_t stretched = first;; stretched += h) {
         const int64_t source = floorDiv(stretched * speed, 100);
         if (source >= sourceEnd) break;
-        plan.grains.push_back({stretched, source});
+        grains.push_back({stretched, source});
     }
-    return plan;
 }
 
 void GrainPlan::render(const SourceFrames& source, int32_t* out, int64_t count) const {

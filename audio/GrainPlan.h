@@ -9,7 +9,7 @@
 // x x speed / 100; each grain reads the source from the song position of its own stretched
 // start, so a grain is the same in every block that uses it and blocks join without a seam.
 //
-// Thread safety: a plan is made, used and freed within one fill on one thread.
+// Thread safety: a plan is made and used within one fill on one thread.
 
 #include <cstdint>
 #include <vector>
@@ -43,6 +43,10 @@ struct GrainPlan {
     // reading at or after the end of the covered source.
     static GrainPlan make(int64_t stretchedStart, int64_t sourcePosition, int64_t sourceFrames, int32_t speed,
                           int64_t grainFrames);
+    // The same plan made in place, keeping the memory of `grains` (a player reuses one plan for
+    // every block, so its refills allocate nothing once the list has grown).
+    void remake(int64_t stretchedStart, int64_t sourcePosition, int64_t sourceFrames, int32_t speed,
+                int64_t grainFrames);
 
     // Adds the windowed grains for stretched frames f .. f + count - 1 to `out`
     // (count x source.channels values, interleaved). Grains that start before stretched frame 0

@@ -187,7 +187,8 @@ int64_t PcmPlayer::fill(std::shared_ptr<DataBuffer> buffer, int64_t pos, int32_t
                                                    static_cast<double>(denominator);
     const double step = static_cast<double>(trackRate) / static_cast<double>(outRate);
     const int64_t count = static_cast<int64_t>(frac + static_cast<double>(outFrames - 1) * step) + 2;
-    std::vector<int32_t> stretched(static_cast<size_t>(count * trackChannels), 0);
+    std::lock_guard lock(fillMutex);
+    stretched.assign(static_cast<size_t>(count * trackChannels), 0);
 
     if (speed == 100) {
         for (int64_t k = 0; k < count; ++k) {
@@ -203,8 +204,7 @@ int64_t PcmPlayer::fill(std::shared_ptr<DataBuffer> buffer, int64_t pos, int32_t
         const int64_t sourcePosition = floorDiv(pos * trackRate, outRate);
         const int64_t sourceFrames =
             trackRate == outRate ? (w * speed) / 100 : ceilDiv((w * speed) / 100 * trackRate, outRate) + 2;
-        const GrainPlan plan = GrainPlan::make(stretchedStart, sourcePosition, sourceFrames, speed,
-                                               grainFrames(source->sampleRate));
+        plan.remake(stretchedStart, sourcePosition, sourceFrames, speed, grainFrames(source->sampleRate));
         plan.render(frames, stretched.data(), count);
     }
     resampleInto(stretched, trackChannels, frac, step, *buffer, outFrames);

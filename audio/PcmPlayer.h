@@ -13,14 +13,18 @@
 // Thread safety: `fill`, `sourceId` and `hasSource` run on the mixer's side (worker threads
 // under the mixer's lock, the UI thread when a player is added). The track is held weakly, so
 // a backing track removed on the UI thread is met safely; its samples never change and its
-// offset is read once per block. `mutex` guards `muted` and `volume`.
+// offset is read once per block. `mutex` guards `muted` and `volume`; `fillMutex` guards the
+// memory a stretched block is rendered in, kept from block to block so that a refill does not
+// allocate.
 
+#include "audio/GrainPlan.h"
 #include "audio/PlayerBase.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace marqo {
 
@@ -75,6 +79,9 @@ class PcmPlayer : public PlayerBase, public std::enable_shared_from_this<PcmPlay
     const std::weak_ptr<PcmTrack> track;
     std::atomic<bool> speedFallbackLogged{false};
     std::atomic<bool> grainFallbackLogged{false};
+    std::mutex fillMutex;
+    std::vector<int32_t> stretched;
+    GrainPlan plan;
 };
 
 }  // namespace marqo
