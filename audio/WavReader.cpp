@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <vector>
 
 namespace marqo {
 namespace {
@@ -113,8 +114,7 @@ bool WavReader::readFormat(uint32_t size) {
     formatTag = le16(body);
     channels = le16(body + 2);
     sampleRate = le32(body + 4);
-    byteRate = le32(body + 8);     // ignored
-    blockAlign = le16(body + 12);  // ignored
+    // The byte rate (body + 8) and block alignment (body + 12) follow from the rest: ignored.
     bitsPerSample = le16(body + 14);
     if (formatTag != kFormatPcm && formatTag != kFormatFloat) return false;
     // A track without channels or rate cannot be placed on the timeline or played.
@@ -129,14 +129,13 @@ bool WavReader::readPeak(uint32_t size) {
     if (size != (static_cast<uint64_t>(channels) + 1) * 8) return false;
     uint8_t head[8];
     if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
-    peaks.assign(channels, PeakEntry{});
-    for (PeakEntry& entry : peaks) {
-        uint8_t item[8];
+    for (uint16_t c = 0; c < channels; ++c) {
+        uint8_t item[8];  // the value, then its position (ignored)
         if (!in.read(reinterpret_cast<char*>(item), sizeof item)) return false;
         const uint32_t bits = le32(item);
-        std::memcpy(&entry.value, &bits, sizeof entry.value);
-        entry.position = le32(item + 4);
-        if (entry.value > peak) peak = entry.value;  // false for NaN
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (value > peak) peak = value;  // false for NaN
     }
     offset += size;
     return true;
@@ -178,7 +177,6 @@ bool WavReader::readData(PcmTrack& track, uint64_t size) {
     const uint64_t rest = size - count * bytesPerSample;
     if (rest > 0 && !in.seekg(static_cast<std::streamoff>(rest), std::ios::cur)) return false;
     offset += size;
-    dataSize = size;
 
     // A later "data" chunk replaces the samples of an earlier one.
     track.setSamples(channels, sampleRate, std::move(samples));

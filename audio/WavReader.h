@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <istream>
 #include <memory>
-#include <vector>
 
 namespace marqo {
 
@@ -29,11 +28,6 @@ class WavReader {
     static std::shared_ptr<PcmTrack> read(std::istream& in, uint64_t size, const std::filesystem::path& name);
 
   private:
-    struct PeakEntry {
-        float value = 0;
-        uint32_t position = 0;
-    };
-
     WavReader(std::istream& in, uint64_t size) : in(in), fileSize(size) {}
 
     bool walk(PcmTrack& track);
@@ -50,12 +44,8 @@ class WavReader {
     uint16_t formatTag = 0;
     uint16_t channels = 0;
     uint32_t sampleRate = 0;
-    uint32_t byteRate = 0;
-    uint16_t blockAlign = 0;
     uint16_t bitsPerSample = 0;
 
-    uint64_t dataSize = 0;
-    std::vector<PeakEntry> peaks;
     // The loudest PEAK value seen (NaN values do not count); 0 without a PEAK chunk.
     float peak = 0;
 };
