@@ -4,7 +4,10 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -34,6 +37,7 @@ public:
 
 protected:
     size_t sinkWrite(const uint8_t* data, size_t frames) override {
+        if (broken_) return consumeInRealTime(frames);
         snd_pcm_wait(pcm_, 20);
         snd_pcm_sframes_t n = snd_pcm_writei(pcm_, data, frames);
         if (n == -EAGAIN) return 0;
@@ -41,9 +45,11 @@ protected:
             // An underrun or a suspend: recover and let the next call write again.
             if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
                 marqo::logError("audio device " + name_ + ": " + snd_strerror(static_cast<int>(n)));
-                // The stream is unusable: count the frames as played so buffers still complete.
-                framesWritten_ += static_cast<int64_t>(frames);
-                return frames;
+                // The stream is unusable (a device unplugged): from here the frames are counted
+                // as played at the pace of the rate, so buffers still complete and the playback
+                // clock keeps real time instead of racing to the end.
+                broken_ = true;
+                return consumeInRealTime(frames);
             }
             return 0;
         }
@@ -57,9 +63,19 @@ protected:
     }
 
 private:
+    // Takes up to 20 ms of frames and waits as long as they would play.
+    size_t consumeInRealTime(size_t frames) {
+        const size_t taken = std::min<size_t>(frames, std::max<uint32_t>(format_.sampleRate / 50, 1));
+        std::this_thread::sleep_for(std::chrono::microseconds(taken * 1000000 / format_.sampleRate));
+        framesWritten_ += static_cast<int64_t>(taken);
+        return taken;
+    }
+
     snd_pcm_t* pcm_;
     std::string name_;
     std::atomic<int64_t> framesWritten_{0};
+    // Device thread only: the stream failed for good.
+    bool broken_ = false;
 };
 
 // ALSA prints its own diagnostics to standard error; a device that does not open is reported by
