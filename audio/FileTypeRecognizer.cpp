@@ -64,6 +64,9 @@ FileTypeRecognizer::FileType FileTypeRecognizer::checkHead(const std::string& ex
 
 FileTypeRecognizer::FileType FileTypeRecognizer::check(const std::filesystem::path& path) {
     const std::string extension = lowerAscii(path.extension().string());
+    // Only a regular file: opening a named pipe would wait for a writer.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return FileType::Unrecognised;
     Head head{};
     std::ifstream file(path, std::ios::binary);
     if (!file) return FileType::Unrecognised;

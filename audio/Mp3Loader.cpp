@@ -147,11 +147,13 @@ std::shared_ptr<PcmTrack> Mp3Loader::loadFromMemory(const std::vector<uint8_t>& 
 
 std::shared_ptr<PcmTrack> Mp3Loader::loadFromFile(const std::filesystem::path& path) {
     try {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) return nullptr;
+        // The size first: it fails for anything but a regular file, which a named pipe would
+        // make the open wait for a writer.
         std::error_code error;
         const uintmax_t size = std::filesystem::file_size(path, error);
         if (error || size > limits::kAudioMaxFileBytes) return nullptr;
+        std::ifstream file(path, std::ios::binary);
+        if (!file) return nullptr;
         std::vector<uint8_t> bytes(static_cast<size_t>(size));
         if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
             return nullptr;

@@ -36,11 +36,13 @@ int16_t floatToSample(float x, float peak) {
 }  // namespace
 
 std::shared_ptr<PcmTrack> WavReader::read(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return nullptr;
+    // The size first: it fails for anything but a regular file, which a named pipe would make
+    // the open wait for a writer.
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(path, error);
     if (error) return nullptr;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return nullptr;
     return read(file, size, path);
 }
 

@@ -1,8 +1,13 @@
 #include "audio/FileTypeRecognizer.h"
 
 #include "AudioTestFiles.h"
+#include "audio/AudioLoader.h"
+#include "audio/Mp3Loader.h"
+#include "audio/WavReader.h"
+#include "document/model/PcmTrack.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace marqo {
 namespace {
@@ -46,6 +51,21 @@ TEST(FileTypeRecognizer, MissingFileIsUnrecognised) {
     test::TempFolder folder;
     EXPECT_EQ(FileTypeRecognizer::check(folder.path() / "missing.mp3"), FileType::Unrecognised);
     EXPECT_EQ(FileTypeRecognizer::check(folder.path()), FileType::Unrecognised);
+}
+
+// Opening a named pipe for reading waits for a writer; a pipe given as a backing track must be
+// refused at once instead of blocking the loader for ever.
+TEST(FileTypeRecognizer, NamedPipeIsRefusedWithoutWaitingForAWriter) {
+    test::TempFolder folder;
+    for (const char* name : {"pipe.wav", "pipe.mp3"}) {
+        SCOPED_TRACE(name);
+        const auto pipe = folder.path() / name;
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        EXPECT_EQ(FileTypeRecognizer::check(pipe), FileType::Unrecognised);
+        EXPECT_EQ(AudioLoader::loadFromFile(pipe), nullptr);
+        EXPECT_EQ(WavReader::read(pipe), nullptr);
+        EXPECT_EQ(Mp3Loader::loadFromFile(pipe), nullptr);
+    }
 }
 
 }  // namespace
