@@ -152,7 +152,8 @@ TEST_F(AudioConverterThread, MissingProgramSaysCommandFailed) {
 TEST_F(AudioConverterThread, SecondConversionWhileOneRunsIsRefused) {
     auto converter = std::make_shared<WinAudioConverter>();
     // "stdin" with an input that never ends would hang; a slow child is made with sleep instead.
-    const bool first = converter->start(*context_, "sh", L"-c \"sleep 0.3; printf mp3 > \\\"$0\\\"\" ${output}",
+    // The template knows no escapes: the child writes to the output, not to a stray file here.
+    const bool first = converter->start(*context_, "sh", L"-c \"sleep 0.3; printf mp3 > $0\" ${output}",
                                         input_, output_, nullptr, [] {});
     ASSERT_TRUE(first);
     int shown = 0;
@@ -160,6 +161,7 @@ TEST_F(AudioConverterThread, SecondConversionWhileOneRunsIsRefused) {
     EXPECT_EQ(shown, 1);
     for (int i = 0; i < 1000 && converter->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_NE(converter->getProgressText().find("refused"), std::string::npos);
+    EXPECT_TRUE(fs::exists(output_));
 }
 
 // Until `done` has taken the result, no other conversion may start and remove it.
