@@ -4,6 +4,7 @@
 //    holds eight eighth notes of one to three notes, every fourth with a bend or a slide, a mix
 //    table change every 16 measures and a repeat every 8 measures.
 //  - BM_PlayOrderGenerated: the play order of that song.
+//  - BM_PlayOrderOpensWithoutClose: 20,000 repeat opens and no close among 90,000 measures.
 
 #include "GPTestWriter.h"
 #include "document/playorder/RepeatExpander.h"
@@ -152,6 +153,19 @@ void BM_PlayOrderGenerated(benchmark::State& state) {
     state.counters["played_measures"] = static_cast<double>(length);
 }
 BENCHMARK(BM_PlayOrderGenerated)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayOrderOpensWithoutClose(benchmark::State& state) {
+    auto doc = std::make_shared<gpdoc::GPDocument>();
+    doc->measureHeaders.resize(90000);
+    for (size_t i = 0; i < 20000; ++i) doc->measureHeaders[i].repeatOpen = true;
+    size_t length = 0;
+    for (auto _ : state) {
+        marqo::RepeatExpander expander(doc);
+        length = expander.buildPlayOrder().size();
+    }
+    state.counters["played_measures"] = static_cast<double>(length);
+}
+BENCHMARK(BM_PlayOrderOpensWithoutClose)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

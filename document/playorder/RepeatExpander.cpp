@@ -15,6 +15,16 @@ const gpdoc::MeasureHeader& RepeatExpander::header(int32_t index) const {
     return song_->measureHeaders[static_cast<size_t>(index)];
 }
 
+int32_t RepeatExpander::nextClose(int32_t index) {
+    if (nextClose_.empty()) {
+        nextClose_.assign(static_cast<size_t>(headerCount_) + 1, headerCount_);
+        for (int32_t k = headerCount_ - 1; k >= 0; --k) {
+            nextClose_[static_cast<size_t>(k)] = header(k).repeatClose ? k : nextClose_[static_cast<size_t>(k) + 1];
+        }
+    }
+    return nextClose_[static_cast<size_t>(index)];
+}
+
 void RepeatExpander::append(int32_t index) {
     if (order_.size() >= static_cast<size_t>(limits::kPlayOrderMaxMeasures)) throw PlayOrderTooLong();
     order_.push_back(index);
@@ -27,6 +37,7 @@ void RepeatExpander::appendRange(int32_t first, int32_t last) {
 std::vector<int32_t> RepeatExpander::buildPlayOrder() {
     order_.clear();
     endings_.clear();
+    nextClose_.clear();  // made again from the headers as they are now
 
     // A song whose first repeat mark is a close (or that has none) starts with a repeat block.
     int32_t i = 0;
@@ -80,12 +91,10 @@ int32_t RepeatExpander::expandRepeat(int32_t start) {
     if (endings_.empty()) {
         // The first close from here on gives the plays (a signed byte; empty means 2).
         int32_t plays = 1;
-        for (int32_t i = start; i < n; ++i) {
-            const auto& h = header(i);
-            if (h.repeatClose) {
-                plays = h.repeatCount ? static_cast<int8_t>(*h.repeatCount) : 2;
-                break;
-            }
+        const int32_t close = nextClose(start);
+        if (close < n) {
+            const auto& h = header(close);
+            plays = h.repeatCount ? static_cast<int8_t>(*h.repeatCount) : 2;
         }
         for (int32_t p = 0; p < plays; ++p) appendRange(start, last);
         return last + 1;

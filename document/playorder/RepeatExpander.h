@@ -40,12 +40,17 @@ class RepeatExpander {
     };
 
     const gpdoc::MeasureHeader& header(int32_t index) const;
+    int32_t nextClose(int32_t index);
     void append(int32_t index);
     void appendRange(int32_t first, int32_t last);
 
     std::shared_ptr<gpdoc::GPDocument> song_;
     int32_t headerCount_ = 0;
     std::vector<int32_t> order_;
+    // For each header, the first header from it on that closes a repeat (headerCount_ if none):
+    // a block with no endings takes its plays from there, and looking it up per block keeps a
+    // song of many opens without a close linear.
+    std::vector<int32_t> nextClose_;
     // Indexed by pass number - 1: the ranges of measures played on that pass.
     std::vector<std::vector<Range>> endings_;
 };

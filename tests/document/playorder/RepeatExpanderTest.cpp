@@ -69,6 +69,9 @@ TEST(RepeatExpander, PlayOrderCases) {
         {"count 255 is negative as a signed byte", {plain(), open(), close(255), plain()}, {A, D}},
         {"A B :| C: close with no open", {plain(), close(), plain()}, {A, B, A, B, C}},
         {"|: A :| on one measure", {openClose(), plain()}, {A, A, B}},
+        {"|: A |: B C :|x3: an open without its own close takes the plays of the next close",
+         {open(), open(), close(3)},
+         {A, A, A, B, C, B, C, B, C}},
         {"|: A B |1. C :| |2. D E",
          {open(), plain(), ending({1}, true), ending({2}), plain()},
          {A, B, C, A, B, D, E}},
@@ -139,6 +142,16 @@ TEST(RepeatExpander, OrderBeyondTheLimitThrows) {
     bars.front().open = true;
     bars.back().close = true;
     bars.back().count = 127;
+    marqo::RepeatExpander expander(song(bars));
+    EXPECT_THROW(expander.buildPlayOrder(), marqo::PlayOrderTooLong);
+}
+
+TEST(RepeatExpander, OpensWithoutACloseReachTheLimit) {
+    // Every open is a block of one measure played once; past the cap the order is refused. The
+    // later plain measures make each open's search for a close long if it were walked per block.
+    const int32_t opens = marqo::limits::kPlayOrderMaxMeasures + 1;
+    std::vector<Bar> bars(static_cast<size_t>(opens) * 3);
+    for (int32_t i = 0; i < opens; ++i) bars[static_cast<size_t>(i)].open = true;
     marqo::RepeatExpander expander(song(bars));
     EXPECT_THROW(expander.buildPlayOrder(), marqo::PlayOrderTooLong);
 }
