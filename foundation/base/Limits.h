@@ -43,6 +43,9 @@ inline constexpr int32_t kGpMaxBendPoints = 128;
 inline constexpr int32_t kGpMaxNotices = 4096;
 // Bytes of one stored text (titles, markers, lyrics lines): lyrics of a long song are a few KiB.
 inline constexpr int32_t kGpMaxStringBytes = 1024 * 1024;
+// Approximate bytes of the beats and notes a binary file builds (each takes a few hundred bytes for
+// a few file bytes): the largest corpus song builds 8.5 MiB; thirty times that, as for the score.
+inline constexpr std::size_t kGpMaxSongBytes = std::size_t(256) << 20;
 // Length of a song's play order with repeats written out: a repeat plays at most 127 times, so a
 // hostile file could ask for 127 x the measure count; real songs play fewer than 5,000 measures.
 inline constexpr int32_t kPlayOrderMaxMeasures = 100000;

@@ -22,10 +22,17 @@ constexpr size_t kBendPointBytes = 4 + 4 + 1;
 
 Voice GPBinaryReader::readVoice(int stringCount) {
     const int32_t beats = in_.readCount("beat count", lim::kGpMaxBeatsPerVoice, kMinBeatBytes);
+    chargeRecords(static_cast<size_t>(beats), sizeof(Beat));
     Voice voice;
     voice.reserve(static_cast<size_t>(beats));
     for (int32_t i = 0; i < beats; ++i) voice.push_back(readBeat(stringCount));
     return voice;
+}
+
+void GPBinaryReader::chargeRecords(size_t count, size_t bytesEach) {
+    // count is at most kGpMaxBeatsPerVoice or 1: the product cannot overflow.
+    if (count * bytesEach > songBytesLeft_) in_.fail("the song builds more than the size limit");
+    songBytesLeft_ -= count * bytesEach;
 }
 
 Beat GPBinaryReader::readBeat(int stringCount) {
@@ -56,6 +63,7 @@ Beat GPBinaryReader::readBeat(int stringCount) {
     const uint8_t strings = in_.readByte();
     for (int k = 0; k < 7; ++k) {
         if (!(strings & (1u << (6 - k)))) continue;
+        chargeRecords(1, sizeof(Note));
         Note note = readNote();
         const int32_t index = stringCount - 1 - k;
         if (index < 0) {

@@ -63,6 +63,7 @@ std::shared_ptr<GPDocument> GPBinaryReader::read() {
     version_ = 0;
     alternateEndingCounter_ = 0;
     droppedNotes_ = 0;
+    songBytesLeft_ = lim::kGpMaxSongBytes;
 
     auto doc = std::make_shared<GPDocument>();
     // A 30-byte field after its length byte.

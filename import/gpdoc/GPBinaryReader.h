@@ -71,6 +71,10 @@ class GPBinaryReader {
     int32_t version_ = 0;
     int32_t alternateEndingCounter_ = 0;  // GP3/GP4 endings: the last pass served so far
     int64_t droppedNotes_ = 0;            // notes on strings the staff does not have
+    // Bytes of beats and notes still allowed: a beat or note takes far more memory than its bytes
+    // in the file, so the file size alone does not bound what a hostile file builds.
+    size_t songBytesLeft_ = 0;
+    void chargeRecords(size_t count, size_t bytesEach);
 };
 
 }  // namespace gpdoc

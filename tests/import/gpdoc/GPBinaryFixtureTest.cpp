@@ -2,6 +2,7 @@
 // test-side writer and the reader cannot share a mistake.
 
 #include "GPTestWriter.h"
+#include "foundation/base/Limits.h"
 #include "foundation/base/Log.h"
 #include "import/gpdoc/GPBinaryReader.h"
 #include "import/gpdoc/GPExceptions.h"
@@ -628,6 +629,47 @@ TEST(GPBinaryHostile, EveryCutOfTheFixturesThrows) {
 
 TEST(GPBinaryHostile, MissingFileThrowsFileNotFound) {
     EXPECT_THROW(gpdoc::GPBinaryReader(std::filesystem::path("/nonexistent/song.gp5")), gpdoc::FileNotFound);
+}
+
+TEST(GPBinaryHostile, SongBuildingMoreThanTheLimitThrows) {
+    // Ten bytes make a beat with seven notes, which takes a few KiB in memory: a file of 1.5 MB
+    // asks for several hundred MiB of beats and notes and is refused on the way.
+    Bytes b;
+    versionField(b, "FICHIER GUITAR PRO v3.00");
+    for (int i = 0; i < 8; ++i) {  // title .. instructions: empty int-byte-size strings
+        b.intv(1);
+        b.byte(0);
+    }
+    b.intv(0);                              // notices
+    b.byte(0);                              // triplet feel
+    b.intv(120);                            // tempo
+    b.intv(0);                              // key
+    emptyChannels(b);
+    const int measures = 120;
+    b.intv(measures);
+    b.intv(1);  // tracks
+    for (int m = 0; m < measures; ++m) b.byte(0);
+    b.byte(0);
+    b.byteSizeString("Guitar", 40);
+    b.intv(7);
+    sevenTunings(b, {64, 59, 55, 50, 45, 40, 35});
+    for (int v : {1, 1, 2, 24, 0, 0}) b.intv(v);  // port, channel, effect channel, frets, capo, colour
+    for (int m = 0; m < measures; ++m) {
+        b.intv(marqo::limits::kGpMaxBeatsPerVoice);
+        for (int beat = 0; beat < marqo::limits::kGpMaxBeatsPerVoice; ++beat) {
+            b.byte(0);     // beat flags
+            b.byte(0);     // quarter
+            b.byte(0x7f);  // seven strings
+            b.zeros(7);    // seven notes without flags
+        }
+    }
+    gpdoc::GPBinaryReader reader(b.data);
+    try {
+        reader.read();
+        ADD_FAILURE() << "read a song above the limit";
+    } catch (const gpdoc::CorruptFile& e) {
+        EXPECT_NE(std::string(e.what()).find("size limit"), std::string::npos) << e.what();
+    }
 }
 
 TEST(GPBinaryHostile, EmptyDataThrows) {
