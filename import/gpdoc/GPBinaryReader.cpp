@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <utility>
 
 namespace gpdoc {
@@ -22,26 +21,12 @@ namespace {
 // tunings, port, channel, effect channel, frets, capo, colour).
 constexpr size_t kMinTrackBytes = 1 + 41 + 4 + 7 * 4 + 3 * 4 + 2 * 4 + 4;
 
-std::vector<char> loadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) throw FileNotFound();
-    const std::streamoff size = file.tellg();
-    if (size < 0) throw FileNotFound();
-    if (static_cast<uint64_t>(size) > lim::kGpMaxFileBytes) {
-        throw CorruptFile("Guitar Pro file of " + std::to_string(size) + " bytes is above the size limit");
-    }
-    std::vector<char> bytes(static_cast<size_t>(size));
-    file.seekg(0);
-    if (!file.read(bytes.data(), size)) throw FileNotFound();
-    return bytes;
-}
-
 }  // namespace
 
 GPBinaryReader::GPBinaryReader(const std::vector<char>& data) : data_(data), in_(data_) {}
 
 GPBinaryReader::GPBinaryReader(const std::filesystem::path& path)
-    : owned_(loadFile(path)), data_(owned_), in_(data_) {}
+    : owned_(loadGpFile(path)), data_(owned_), in_(data_) {}
 
 int GPBinaryReader::readVersion(const std::u8string& versionText) {
     static const std::array<std::pair<std::u8string_view, int>, 6> kVersions{{

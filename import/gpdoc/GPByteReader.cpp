@@ -7,10 +7,25 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <fstream>
 
 namespace gpdoc {
 
 namespace lim = marqo::limits;
+
+std::vector<char> loadGpFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) throw FileNotFound();
+    const std::streamoff size = file.tellg();
+    if (size < 0) throw FileNotFound();
+    if (static_cast<uint64_t>(size) > lim::kGpMaxFileBytes) {
+        throw CorruptFile("Guitar Pro file of " + std::to_string(size) + " bytes is above the size limit");
+    }
+    std::vector<char> bytes(static_cast<size_t>(size));
+    file.seekg(0);
+    if (!file.read(bytes.data(), size)) throw FileNotFound();
+    return bytes;
+}
 
 void GPByteReader::fail(std::string_view what) const {
     throw CorruptFile("Guitar Pro data at byte " + std::to_string(pos_) + ": " + std::string(what));

@@ -6,11 +6,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace gpdoc {
+
+// The whole file at `path`, as every Guitar Pro reader holds it: gpdoc::FileNotFound when it
+// cannot be opened or read, gpdoc::CorruptFile above marqo::limits::kGpMaxFileBytes.
+std::vector<char> loadGpFile(const std::filesystem::path& path);
 
 class GPByteReader {
   public:

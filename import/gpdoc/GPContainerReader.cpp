@@ -1,38 +1,21 @@
 #include "import/gpdoc/GPContainerReader.h"
 
 #include <cstring>
-#include <fstream>
 
 #include "document/zip/ZipReadData.h"
 #include "foundation/base/Limits.h"
+#include "import/gpdoc/GPByteReader.h"
 #include "import/gpdoc/GPContainerReaderBcfs.h"
 #include "import/gpdoc/GPContainerReaderBcfz.h"
 #include "import/gpdoc/GPExceptions.h"
 #include "import/gpdoc/GPXmlReader.h"
 
 namespace gpdoc {
-namespace {
-
-std::vector<char> loadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileNotFound();
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) throw FileNotFound();
-    if (static_cast<std::uint64_t>(size) > marqo::limits::kGpMaxFileBytes)
-        throw CorruptFile("file larger than the limit");
-    in.seekg(0, std::ios::beg);
-    std::vector<char> bytes(static_cast<std::size_t>(size));
-    if (!in.read(bytes.data(), size)) throw FileNotFound();
-    return bytes;
-}
-
-}  // namespace
 
 GPContainerReader::GPContainerReader(const std::vector<char>& data) : data_(data) {}
 
 GPContainerReader::GPContainerReader(const std::filesystem::path& path)
-    : owned_(loadFile(path)), data_(owned_) {}
+    : owned_(loadGpFile(path)), data_(owned_) {}
 
 std::vector<char> GPContainerReader::gpxScore() const {
     // The magic counts only when the data holds at least 5 bytes.

@@ -14,6 +14,7 @@
 #include "foundation/base/Limits.h"
 #include "foundation/base/TextConversion.h"
 #include "import/gpdoc/GPBinaryReader.h"
+#include "import/gpdoc/GPByteReader.h"
 
 #include <algorithm>
 #include <limits>
@@ -70,12 +71,10 @@ std::shared_ptr<Document> TabImporter::importFromFile(const std::filesystem::pat
     document_->importPath = path;
     std::vector<char> loaded;
     switch (kind) {
-        case FileKind::Binary: {
-            gpdoc::GPBinaryReader reader(path);
-            song_ = reader.read();
-            loaded = reader.data();
+        case FileKind::Binary:
+            loaded = gpdoc::loadGpFile(path);
+            song_ = gpdoc::GPBinaryReader(loaded).read();
             break;
-        }
         case FileKind::Gpx:
         case FileKind::Gp:
             song_ = readContainerFile(path, kind, loaded);
