@@ -296,13 +296,7 @@ void GPBinaryReader::readNoteEffects(Note& note) {
     if (n2 & 0x04) note.tremoloPicking = in_.readSignedByte();
     if (n2 & 0x08) {
         if (v5()) {
-            const uint8_t slide = in_.readByte();
-            note.shiftSlide = slide & 0x01;
-            note.legatoSlide = slide & 0x02;
-            note.slideOutDown = slide & 0x04;
-            note.slideOutUp = slide & 0x08;
-            note.slideInFromBelow = slide & 0x10;
-            note.slideInFromAbove = slide & 0x20;
+            setSlideFlags(note, in_.readByte());
         } else {
             // Version 4 stores one slide kind as a number; other values are no slide.
             switch (in_.readSignedByte()) {

@@ -3,7 +3,8 @@
 // The binary reader (GP3, GP4, GP5) and the score XML reader ("score.gpif" inside GPX and zipped
 // GP files) fill it; the tablature importer and the play-order expander read it.
 //
-// Plain records with public fields and no behaviour beyond member-wise copy and equality.
+// Plain records with public fields and no behaviour beyond member-wise copy and equality (and one
+// decoder of a bit set both readers share).
 // Conventions:
 //  - std::optional fields are empty when the file did not give the value.
 //  - Text is UTF-8 in std::u8string (the binary reader maps each stored byte to the code point
@@ -233,6 +234,17 @@ struct Note {
 
     bool operator==(const Note&) const = default;
 };
+
+// The slide bit set of GP5 notes and of the score's "Slide" property: 1 shift, 2 legato, 4 out
+// downwards, 8 out upwards, 16 in from below, 32 in from above.
+inline void setSlideFlags(Note& note, int32_t flags) {
+    note.shiftSlide = flags & 0x01;
+    note.legatoSlide = flags & 0x02;
+    note.slideOutDown = flags & 0x04;
+    note.slideOutUp = flags & 0x08;
+    note.slideInFromBelow = flags & 0x10;
+    note.slideInFromAbove = flags & 0x20;
+}
 
 struct Beat {
     // 0 empty, 1 normal, 2 rest. The binary reader stores 1 when the file gives none; the score

@@ -132,14 +132,7 @@ void GPXmlReader::readNoteProperties(Note& note, const Element& element) {
 
 void GPXmlReader::readSlideFlags(Note& note, const Element& property) {
     for (const Element& child : walk(property)) {
-        if (!isElement(child, "Flags")) continue;
-        const int32_t flags = intOf(child);
-        note.shiftSlide = flags & 1;
-        note.legatoSlide = flags & 2;
-        note.slideOutDown = flags & 4;
-        note.slideOutUp = flags & 8;
-        note.slideInFromBelow = flags & 16;
-        note.slideInFromAbove = flags & 32;
+        if (isElement(child, "Flags")) setSlideFlags(note, intOf(child));
     }
 }
 
