@@ -67,6 +67,9 @@ inline constexpr int32_t kImportMaxLyricLines = 5;
 // takes a few hundred bytes, so these keep a document under about 2 GiB.
 inline constexpr int64_t kImportMaxEvents = 4'000'000;
 inline constexpr int64_t kImportMaxNotes = 8'000'000;
+// Measures of a document: one per track for every measure played; empty ones cost about as much as
+// an event, and a small song of many tracks with a long repeat would otherwise make billions.
+inline constexpr int64_t kImportMaxMeasures = 4'000'000;
 
 // ---- Images ----------------------------------------------------------------------------------
 // Pixels an image header may declare before it is refused, checked before decoding allocates:

@@ -320,6 +320,11 @@ void TabImporter::convertMeasureHeader(uint64_t headerIndex, int32_t sourceIndex
 
 void TabImporter::checkLimits(const std::vector<int32_t>& playOrder) {
     // Counted before anything is built, so a hostile song cannot make the document huge.
+    if (static_cast<int64_t>(song_->tracks.size()) * static_cast<int64_t>(playOrder.size()) >
+        limits::kImportMaxMeasures) {
+        throw ImportTooLarge("song has more than " + std::to_string(limits::kImportMaxMeasures) +
+                             " measures in all its tracks with repeats written out");
+    }
     std::vector<int64_t> eventsPerSource(song_->measureHeaders.size(), 0);
     std::vector<int64_t> notesPerSource(song_->measureHeaders.size(), 0);
     for (const auto& track : song_->tracks) {

@@ -37,7 +37,7 @@ class Measure;
 class Track;
 struct Tempo;
 
-// The song would make a document with more events or notes than the import limits allow.
+// The song would make a document with more events, notes or measures than the import limits allow.
 class ImportTooLarge : public std::runtime_error {
   public:
     explicit ImportTooLarge(const std::string& what) : std::runtime_error(what) {}

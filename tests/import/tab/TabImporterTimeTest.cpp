@@ -214,4 +214,14 @@ TEST(TabImporterTime, TooLargeSongsAreRefusedBeforeBuilding) {
     EXPECT_THROW(TabImporter().convertSong(song), marqo::ImportTooLarge);
 }
 
+TEST(TabImporterTime, SongsOfTooManyTrackMeasuresAreRefusedBeforeBuilding) {
+    // 50 tracks of 700 empty measures played 127 times: no events, but more measures than the
+    // limit allows.
+    auto song = makeSong(700, 50);
+    song->measureHeaders.front().repeatOpen = true;
+    song->measureHeaders.back().repeatClose = true;
+    song->measureHeaders.back().repeatCount = 127;
+    EXPECT_THROW(TabImporter().convertSong(song), marqo::ImportTooLarge);
+}
+
 }  // namespace
