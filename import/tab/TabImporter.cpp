@@ -15,6 +15,7 @@
 #include "foundation/base/TextConversion.h"
 #include "import/gpdoc/GPBinaryReader.h"
 #include "import/gpdoc/GPByteReader.h"
+#include "import/gpdoc/GPContainerReader.h"
 
 #include <algorithm>
 #include <limits>
@@ -63,25 +64,28 @@ std::string TabImporter::tabFileTypeOf(FileKind kind) {
     return {};
 }
 
+std::shared_ptr<gpdoc::GPDocument> TabImporter::readSong(FileKind kind, const std::vector<char>& data) {
+    switch (kind) {
+        case FileKind::Binary:
+            return gpdoc::GPBinaryReader(data).read();
+        case FileKind::Gpx:
+            return gpdoc::GPContainerReader(data).readGpx();
+        case FileKind::Gp:
+            return gpdoc::GPContainerReader(data).readGp7();
+        case FileKind::None:
+            break;
+    }
+    return nullptr;
+}
+
 std::shared_ptr<Document> TabImporter::importFromFile(const std::filesystem::path& path) {
     const FileKind kind = fileKindOf(path);
     if (kind == FileKind::None) return nullptr;
 
     document_ = Document::create();
     document_->importPath = path;
-    std::vector<char> loaded;
-    switch (kind) {
-        case FileKind::Binary:
-            loaded = gpdoc::loadGpFile(path);
-            song_ = gpdoc::GPBinaryReader(loaded).read();
-            break;
-        case FileKind::Gpx:
-        case FileKind::Gp:
-            song_ = readContainerFile(path, kind, loaded);
-            break;
-        case FileKind::None:
-            break;
-    }
+    const std::vector<char> loaded = gpdoc::loadGpFile(path);
+    song_ = readSong(kind, loaded);
     document_->tabFileType = tabFileTypeOf(kind);
     document_->tabFileData = asBytes(loaded);
     convert();
@@ -90,25 +94,12 @@ std::shared_ptr<Document> TabImporter::importFromFile(const std::filesystem::pat
 
 std::shared_ptr<Document> TabImporter::importFromMemory(const std::filesystem::path& path,
                                                         const std::vector<uint8_t>& bytes) {
-    switch (fileKindOf(path)) {
-        case FileKind::Binary:
-            return importGp5Buffer(bytes);
-        case FileKind::Gp:
-            return importGpBuffer(bytes);
-        case FileKind::Gpx:
-            return importGpxBuffer(bytes);
-        case FileKind::None:
-            break;
-    }
-    return nullptr;
-}
+    const FileKind kind = fileKindOf(path);
+    if (kind == FileKind::None) return nullptr;
 
-std::shared_ptr<Document> TabImporter::importGp5Buffer(const std::vector<uint8_t>& bytes) {
     document_ = Document::create();
-    const std::vector<char> data = asChars(bytes);
-    gpdoc::GPBinaryReader reader(data);
-    song_ = reader.read();
-    document_->tabFileType = tabFileTypeOf(FileKind::Binary);
+    song_ = readSong(kind, asChars(bytes));
+    document_->tabFileType = tabFileTypeOf(kind);
     document_->tabFileData = bytes;
     convert();
     return std::move(document_);

@@ -66,12 +66,8 @@ class TabImporter {
     static std::string tabFileTypeOf(FileKind kind);
 
   private:
-    std::shared_ptr<Document> importGp5Buffer(const std::vector<uint8_t>& bytes);
-    std::shared_ptr<Document> importGpBuffer(const std::vector<uint8_t>& bytes);
-    std::shared_ptr<Document> importGpxBuffer(const std::vector<uint8_t>& bytes);
-    // Reads a ".gp" or ".gpx" file; `loaded` receives the file's bytes.
-    std::shared_ptr<gpdoc::GPDocument> readContainerFile(const std::filesystem::path& path, FileKind kind,
-                                                         std::vector<char>& loaded);
+    // The song of a file of `kind` held in `data`; empty for FileKind::None.
+    static std::shared_ptr<gpdoc::GPDocument> readSong(FileKind kind, const std::vector<char>& data);
 
     void convert();
     void checkLimits(const std::vector<int32_t>& playOrder);
