@@ -1,6 +1,5 @@
 #include "import/gpdoc/GPXmlReader.h"
 
-#include <stdexcept>
 #include <string_view>
 
 #include "foundation/base/Limits.h"
@@ -14,19 +13,12 @@ namespace gpdoc {
 using marqo::limits::kScoreMaxElementVisits;
 using marqo::limits::kScoreMaxSongBytes;
 using marqo::limits::kScoreMaxTempoBarsPastEnd;
+using xmlvalues::isElement;
+using xmlvalues::missingKey;
 using xmlvalues::toInt;
 using xmlvalues::toIntList;
 
 namespace {
-
-// The text a missing map key has always given, whatever the kind of reference.
-[[noreturn]] void missingKey() {
-    throw std::out_of_range("invalid map<K, T> key");
-}
-
-bool isElement(const nimbxml::xml& node, std::string_view name) {
-    return node.kind == nimbxml::xml::kElement && node.name == name;
-}
 
 const nimbxml::xml& lookup(const std::map<int32_t, const nimbxml::xml*>& map, int32_t id) {
     const auto found = map.find(id);

@@ -10,11 +10,10 @@
 #include "import/gpdoc/GPXmlReaderValues.h"
 
 namespace gpdoc {
-namespace {
 
-bool isElement(const nimbxml::xml& node, std::string_view name) {
-    return node.kind == nimbxml::xml::kElement && node.name == name;
-}
+using xmlvalues::isElement;
+
+namespace {
 
 // A harmonic made present by one of the harmonic properties starts as a natural one.
 Harmonic& presentHarmonic(Note& note) {
@@ -63,7 +62,7 @@ void GPXmlReader::readNoteProperties(Note& note, const Element& element) {
     for (const Element& property : walk(element)) {
         // Every child counts as a property, and each must say what it holds.
         const auto nameAttribute = property.attributes.find("name");
-        if (nameAttribute == property.attributes.end()) throw std::out_of_range("invalid map<K, T> key");
+        if (nameAttribute == property.attributes.end()) xmlvalues::missingKey();
         const std::string_view name = nameAttribute->second;
 
         if (name == "Fret") {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace gpdoc::xmlvalues {
 namespace {
@@ -84,6 +85,10 @@ double toDouble(std::string_view text) {
     // Stream extraction reads no "inf" or "nan" and no hexadecimal form.
     if (!isDigit(*first) && *first != '.' && *first != '-') return 0;
     return value;
+}
+
+void missingKey() {
+    throw std::out_of_range("invalid map<K, T> key");
 }
 
 }  // namespace gpdoc::xmlvalues

@@ -1,9 +1,12 @@
 #pragma once
-// How the score reader reads numbers from element texts: the way stream extraction reads them.
+// How the score reader reads numbers from element texts: the way stream extraction reads them;
+// and the element test and missing-reference error its source files share.
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "foundation/xml/Xml.h"
 
 namespace gpdoc::xmlvalues {
 
@@ -22,5 +25,14 @@ std::vector<int32_t> toIntList(std::string_view text);
 
 // The decimal number at the start of `text`; 0 when there is none or it is not finite.
 double toDouble(std::string_view text);
+
+// Whether `node` is an element named `name`.
+inline bool isElement(const nimbxml::xml& node, std::string_view name) {
+    return node.kind == nimbxml::xml::kElement && node.name == name;
+}
+
+// Throws the error a reference to no element or a missing required attribute has always given:
+// std::out_of_range("invalid map<K, T> key").
+[[noreturn]] void missingKey();
 
 }  // namespace gpdoc::xmlvalues
