@@ -16,8 +16,13 @@ packages=(
   # headless GL contexts: libOpenGL for the EGL context layer (GLEW and Mesa are listed above)
   libopengl-dev
   libfreetype-dev fonts-dejavu-core
-  # tools used by tests and benchmarks
-  ffmpeg nlohmann-json3-dev soundstretch
+  # windows, dialogs and HTTP: GTK 3 on X11, libcurl over the system's CA store
+  libgtk-3-dev libcurl4-openssl-dev ca-certificates
+  # tools used by tests and benchmarks (throwaway TLS certificates, an X server, screenshots)
+  ffmpeg nlohmann-json3-dev soundstretch openssl
+  xvfb xauth x11-utils x11-apps xdotool imagemagick
+  # build cache and the formatting check
+  ccache clang-format
 )
 
 missing=()
