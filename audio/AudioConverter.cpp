@@ -11,7 +11,8 @@
 namespace marqo {
 namespace {
 
-void replaceFirst(std::vector<std::wstring>& words, const std::wstring& placeholder, const std::wstring& value) {
+void replaceFirst(std::vector<std::wstring>& words, const std::wstring& placeholder,
+                  const std::wstring& value) {
     for (auto& w : words) {
         if (const auto at = w.find(placeholder); at != std::wstring::npos) {
             w.replace(at, placeholder.size(), value);
@@ -82,8 +83,9 @@ bool WinAudioConverter::convert(Application* app, const std::filesystem::path& i
                  [app, self] { app->showFFmpegProgress(self); });
 }
 
-bool WinAudioConverter::start(AppContext& context, const std::string& program, const std::wstring& argsTemplate,
-                              const std::filesystem::path& input, const std::filesystem::path& output, Done done,
+bool WinAudioConverter::start(AppContext& context, const std::string& program,
+                              const std::wstring& argsTemplate, const std::filesystem::path& input,
+                              const std::filesystem::path& output, Done done,
                               const std::function<void()>& showProgress) {
     bool expected = false;
     if (!running.compare_exchange_strong(expected, true)) {
@@ -97,10 +99,11 @@ bool WinAudioConverter::start(AppContext& context, const std::string& program, c
         // A result left by an earlier conversion must never pass for this one's.
         std::error_code ignored;
         std::filesystem::remove(output, ignored);
-        if (std::filesystem::exists(output)) throw std::runtime_error("Cannot remove the old " + output.string());
+        if (std::filesystem::exists(output))
+            throw std::runtime_error("Cannot remove the old " + output.string());
 
-        const auto arguments =
-            buildConverterArguments(argsTemplate, wideFromUtf8(input.string()), wideFromUtf8(output.string()));
+        const auto arguments = buildConverterArguments(argsTemplate, wideFromUtf8(input.string()),
+                                                       wideFromUtf8(output.string()));
         auto process = SpawnProcess::spawn(wideFromUtf8(program), arguments);
         // ffmpeg never waits for an answer on its console: its input ends at once.
         process->closeInput();

@@ -20,7 +20,7 @@ class Application;
 struct AppContext;
 
 class AudioConverter : public std::enable_shared_from_this<AudioConverter> {
-public:
+  public:
     using Done = std::function<void(const std::filesystem::path&)>;
 
     // The process-wide converter, made on first use.
@@ -36,13 +36,13 @@ public:
 
     std::string getProgressText();
 
-protected:
+  protected:
     std::mutex mutex;
     std::string progressText;
 };
 
 class WinAudioConverter final : public AudioConverter {
-public:
+  public:
     bool convert(Application* app, const std::filesystem::path& input, Done done) override;
 
     // The steps of convert with its surroundings passed in, so tests can drive them.
@@ -52,7 +52,7 @@ public:
 
     bool isRunning() const { return running.load(); }
 
-private:
+  private:
     void appendProgress(const std::string& text);
 
     std::atomic<bool> running{false};

@@ -8,7 +8,8 @@
 
 namespace marqo {
 
-std::string SpawnProcess::displayCommandLine(const std::wstring& program, const std::vector<std::wstring>& arguments) {
+std::string SpawnProcess::displayCommandLine(const std::wstring& program,
+                                             const std::vector<std::wstring>& arguments) {
     const auto word = [](const std::wstring& w) {
         const std::string text = utf8FromWide(w);
         if (!text.empty() && text.find_first_of(" \t\"") == std::string::npos) return text;
@@ -55,10 +56,16 @@ std::string WinProcessImpl::read() {
     }
 }
 
-bool WinProcessImpl::write(const std::string& bytes) { return child_->write(bytes); }
+bool WinProcessImpl::write(const std::string& bytes) {
+    return child_->write(bytes);
+}
 
-void WinProcessImpl::closeInput() { child_->closeInput(); }
+void WinProcessImpl::closeInput() {
+    child_->closeInput();
+}
 
-int WinProcessImpl::wait() { return child_->wait(); }
+int WinProcessImpl::wait() {
+    return child_->wait();
+}
 
 }  // namespace marqo

@@ -18,7 +18,7 @@ namespace marqo {
 namespace SpawnProcess {
 
 class Process {
-public:
+  public:
     virtual ~Process() = default;
     // Up to 4,096 bytes of the child's output without NUL bytes; empty at its end.
     virtual std::string read() = 0;
@@ -41,7 +41,7 @@ std::string displayCommandLine(const std::wstring& program, const std::vector<st
 }  // namespace SpawnProcess
 
 class WinProcessImpl final : public SpawnProcess::Process {
-public:
+  public:
     explicit WinProcessImpl(std::unique_ptr<platform::ChildProcess> child);
     ~WinProcessImpl() override;
 
@@ -50,7 +50,7 @@ public:
     void closeInput() override;
     int wait() override;
 
-private:
+  private:
     std::unique_ptr<platform::ChildProcess> child_;
 };
 

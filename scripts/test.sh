@@ -27,6 +27,9 @@ run_tests() {  # run_tests <dir> [ctest args...]
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
 }
 
+echo "== formatting (clang-format, every tracked C++ file)"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
 echo "== build (warnings are errors)"
 configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_WERROR=ON
 cmake --build build/test -j "$jobs"

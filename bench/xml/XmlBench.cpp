@@ -43,12 +43,24 @@ void countedFree(void* p) {
 }
 }  // namespace
 
-void* operator new(std::size_t size) { return countedAlloc(size); }
-void* operator new[](std::size_t size) { return countedAlloc(size); }
-void operator delete(void* p) noexcept { countedFree(p); }
-void operator delete[](void* p) noexcept { countedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { countedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { countedFree(p); }
+void* operator new(std::size_t size) {
+    return countedAlloc(size);
+}
+void* operator new[](std::size_t size) {
+    return countedAlloc(size);
+}
+void operator delete(void* p) noexcept {
+    countedFree(p);
+}
+void operator delete[](void* p) noexcept {
+    countedFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    countedFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    countedFree(p);
+}
 
 namespace {
 
@@ -59,8 +71,12 @@ void appendNote(std::string& out, std::mt19937& random, int id) {
     out += "<Properties>\n";
     out += "<Property name=\"String\">\n<String>" + std::to_string(random() % 6) + "</String>\n</Property>\n";
     out += "<Property name=\"Fret\">\n<Fret>" + std::to_string(random() % 24) + "</Fret>\n</Property>\n";
-    out += "<Property name=\"Midi\">\n<Number>" + std::to_string(40 + random() % 40) + "</Number>\n</Property>\n";
-    out += "<Property name=\"ConcertPitch\">\n<Pitch><Step>A</Step><Accidental>#</Accidental><Octave>4</Octave></Pitch></Property>";
+    out += "<Property name=\"Midi\">\n<Number>" + std::to_string(40 + random() % 40) +
+           "</Number>\n</Property>\n";
+    out +=
+        "<Property "
+        "name=\"ConcertPitch\">\n<Pitch><Step>A</Step><Accidental>#</Accidental><Octave>4</Octave></Pitch></"
+        "Property>";
     if (random() % 4 == 0) out += "<Property name=\"Bended\">\n<Enable />\n</Property>\n";
     out += "</Properties>\n</Note>\n";
 }
@@ -68,21 +84,26 @@ void appendNote(std::string& out, std::mt19937& random, int id) {
 const std::string& documentText() {
     static const std::string text = [] {
         std::mt19937 random(7);
-        std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GPIF>\n<GPVersion>7</GPVersion>\n<Score>\n";
-        out += "<Title><![CDATA[A generated song & its <notes>]]></Title>\n<Artist><![CDATA[Nobody]]></Artist>\n";
+        std::string out =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GPIF>\n<GPVersion>7</GPVersion>\n<Score>\n";
+        out +=
+            "<Title><![CDATA[A generated song & its "
+            "<notes>]]></Title>\n<Artist><![CDATA[Nobody]]></Artist>\n";
         out += "<!-- generated for the benchmark -->\n</Score>\n";
         std::string bars = "<Bars>\n", voices = "<Voices>\n", beats = "<Beats>\n", notes = "<Notes>\n",
                     rhythms = "<Rhythms>\n";
         int noteId = 0;
-        for (int id = 0; bars.size() + voices.size() + beats.size() + notes.size() + rhythms.size() < kTargetBytes; ++id) {
-            bars += "<Bar id=\"" + std::to_string(id) + "\">\n<Clef>G2</Clef>\n<Voices>" + std::to_string(id) +
-                    " -1 -1 -1</Voices>\n</Bar>\n";
+        for (int id = 0;
+             bars.size() + voices.size() + beats.size() + notes.size() + rhythms.size() < kTargetBytes;
+             ++id) {
+            bars += "<Bar id=\"" + std::to_string(id) + "\">\n<Clef>G2</Clef>\n<Voices>" +
+                    std::to_string(id) + " -1 -1 -1</Voices>\n</Bar>\n";
             voices += "<Voice id=\"" + std::to_string(id) + "\">\n<Beats>";
             for (int b = 0; b < 4; ++b) {
                 int beatId = id * 4 + b;
                 voices += std::to_string(beatId) + (b < 3 ? " " : "");
-                beats += "<Beat id=\"" + std::to_string(beatId) + "\">\n<Rhythm ref=\"" + std::to_string(random() % 8) +
-                         "\" />\n<Notes>";
+                beats += "<Beat id=\"" + std::to_string(beatId) + "\">\n<Rhythm ref=\"" +
+                         std::to_string(random() % 8) + "\" />\n<Notes>";
                 for (int n = 0, count = 1 + static_cast<int>(random() % 3); n < count; ++n) {
                     beats += std::to_string(noteId) + (n + 1 < count ? " " : "");
                     appendNote(notes, random, noteId++);
@@ -91,10 +112,11 @@ const std::string& documentText() {
             }
             voices += "</Beats>\n</Voice>\n";
             if (id < 8)
-                rhythms += "<Rhythm id=\"" + std::to_string(id) + "\">\n<NoteValue>Quarter</NoteValue>\n</Rhythm>\n";
+                rhythms +=
+                    "<Rhythm id=\"" + std::to_string(id) + "\">\n<NoteValue>Quarter</NoteValue>\n</Rhythm>\n";
         }
-        out += bars + "</Bars>\n" + voices + "</Voices>\n" + beats + "</Beats>\n" + notes + "</Notes>\n" + rhythms +
-               "</Rhythms>\n</GPIF>\n";
+        out += bars + "</Bars>\n" + voices + "</Voices>\n" + beats + "</Beats>\n" + notes + "</Notes>\n" +
+               rhythms + "</Rhythms>\n</GPIF>\n";
         return out;
     }();
     return text;

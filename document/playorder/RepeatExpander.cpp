@@ -19,7 +19,8 @@ int32_t RepeatExpander::nextClose(int32_t index) {
     if (nextClose_.empty()) {
         nextClose_.assign(static_cast<size_t>(headerCount_) + 1, headerCount_);
         for (int32_t k = headerCount_ - 1; k >= 0; --k) {
-            nextClose_[static_cast<size_t>(k)] = header(k).repeatClose ? k : nextClose_[static_cast<size_t>(k) + 1];
+            nextClose_[static_cast<size_t>(k)] =
+                header(k).repeatClose ? k : nextClose_[static_cast<size_t>(k) + 1];
         }
     }
     return nextClose_[static_cast<size_t>(index)];
@@ -141,7 +142,8 @@ void RepeatExpander::collectAlternateEndings(int32_t first, int32_t last) {
     for (int32_t i = first; i <= last; ++i) {
         const auto& h = header(i);
         // A measure that starts an ending ends the endings still running before it.
-        if (std::any_of(h.alternateEndings.begin(), h.alternateEndings.end(), [](uint8_t p) { return p != 0; })) {
+        if (std::any_of(h.alternateEndings.begin(), h.alternateEndings.end(),
+                        [](uint8_t p) { return p != 0; })) {
             for (auto& ranges : endings_) {
                 if (!ranges.empty() && ranges.back().last < 0) ranges.back().last = i - 1;
             }

@@ -99,7 +99,8 @@ void Shader::applyUniforms(const std::vector<Uniform>& uniforms) {
 void Shader::applyUniform(const Uniform& uniform) {
     auto known = uniformLocations_.find(uniform.name);
     if (known == uniformLocations_.end())
-        known = uniformLocations_.emplace(uniform.name, glGetUniformLocation(program_, uniform.name.c_str())).first;
+        known = uniformLocations_.emplace(uniform.name, glGetUniformLocation(program_, uniform.name.c_str()))
+                    .first;
     const GLint location = known->second;
     if (location != -1) {
         switch (uniform.type) {

@@ -49,7 +49,8 @@ std::vector<uint8_t> BitmapResampler::resample(uint64_t outWidth, uint64_t outHe
                             if (c.index < 0 || static_cast<uint64_t>(c.index) >= srcWidth_) continue;
                             const float w = r.weight * c.weight;
                             sum += w;
-                            total += source_[(static_cast<uint64_t>(r.index) * srcWidth_ + c.index) * 4 + k] * w;
+                            total +=
+                                source_[(static_cast<uint64_t>(r.index) * srcWidth_ + c.index) * 4 + k] * w;
                         }
                     }
                     output_[(i * outWidth + j) * 4 + k] = sum > 0.0f ? static_cast<uint8_t>(total / sum) : 0;

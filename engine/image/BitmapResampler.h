@@ -8,13 +8,13 @@
 namespace marqo {
 
 class BitmapResampler {
-public:
+  public:
     BitmapResampler(uint64_t srcWidth, uint64_t srcHeight, const std::vector<uint8_t>& source);
 
     // outWidth x outHeight x 4 bytes; the resampler's own buffer is handed over.
     std::vector<uint8_t> resample(uint64_t outWidth, uint64_t outHeight);
 
-private:
+  private:
     const std::vector<uint8_t>& source_;
     uint64_t srcWidth_;
     uint64_t srcHeight_;

@@ -15,7 +15,7 @@ class Texture;
 namespace marqo {
 
 class GenericBitmap {
-public:
+  public:
     std::vector<uint8_t> pixels;
     uint64_t width = 0;
     uint64_t height = 0;

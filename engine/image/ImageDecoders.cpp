@@ -3,10 +3,12 @@
 #include "foundation/base/Limits.h"
 
 #include <csetjmp>
-#include <cstdlib>
 #include <cstdio>
-#include <jpeglib.h>
+#include <cstdlib>
+
+// jpeglib.h needs FILE declared before it.
 #include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 
 namespace marqo {
@@ -78,7 +80,8 @@ bool decodeJpegInto(const std::vector<uint8_t>& bytes, jpeg_decompress_struct& i
 
 }  // namespace
 
-bool decodeJpeg(const std::vector<uint8_t>& bytes, uint64_t& width, uint64_t& height, std::vector<uint8_t>& pixels) {
+bool decodeJpeg(const std::vector<uint8_t>& bytes, uint64_t& width, uint64_t& height,
+                std::vector<uint8_t>& pixels) {
     if (bytes.empty()) return false;
     jpeg_decompress_struct info{};
     JpegErrorManager errors{};
@@ -96,7 +99,8 @@ bool decodeJpeg(const std::vector<uint8_t>& bytes, uint64_t& width, uint64_t& he
     return ok;
 }
 
-bool decodePng(const std::vector<uint8_t>& bytes, uint64_t& width, uint64_t& height, std::vector<uint8_t>& pixels) {
+bool decodePng(const std::vector<uint8_t>& bytes, uint64_t& width, uint64_t& height,
+               std::vector<uint8_t>& pixels) {
     if (bytes.empty()) return false;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

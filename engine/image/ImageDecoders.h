@@ -10,7 +10,9 @@
 
 namespace marqo {
 
-bool decodeJpeg(const std::vector<uint8_t>& bytes, uint64_t& width, uint64_t& height, std::vector<uint8_t>& pixels);
-bool decodePng(const std::vector<uint8_t>& bytes, uint64_t& width, uint64_t& height, std::vector<uint8_t>& pixels);
+bool decodeJpeg(const std::vector<uint8_t>& bytes, uint64_t& width, uint64_t& height,
+                std::vector<uint8_t>& pixels);
+bool decodePng(const std::vector<uint8_t>& bytes, uint64_t& width, uint64_t& height,
+               std::vector<uint8_t>& pixels);
 
 }  // namespace marqo

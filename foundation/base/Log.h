@@ -17,9 +17,15 @@ enum class LogLevel { Info, Warning, Error };
 // Writes one line: "Strumvane " + 'I'/'W'/'E' + ": " + text.
 void logMessage(LogLevel level, std::string_view text);
 
-inline void logInfo(std::string_view text) { logMessage(LogLevel::Info, text); }
-inline void logWarning(std::string_view text) { logMessage(LogLevel::Warning, text); }
-inline void logError(std::string_view text) { logMessage(LogLevel::Error, text); }
+inline void logInfo(std::string_view text) {
+    logMessage(LogLevel::Info, text);
+}
+inline void logWarning(std::string_view text) {
+    logMessage(LogLevel::Warning, text);
+}
+inline void logError(std::string_view text) {
+    logMessage(LogLevel::Error, text);
+}
 
 // Writes a line exactly as given (plus end of line) under the same mutex: for lines whose
 // prefix is not the program's own, such as the engine's "Brisel ... E: " lines.

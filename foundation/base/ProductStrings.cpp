@@ -10,7 +10,9 @@ constexpr int kMinor = 0;
 constexpr const char* kReleaseMonth = "January";
 constexpr int kReleaseYear = 2025;
 
-std::string versionNumber() { return std::to_string(kMajor) + "." + std::to_string(kMinor); }
+std::string versionNumber() {
+    return std::to_string(kMajor) + "." + std::to_string(kMinor);
+}
 
 }  // namespace
 
@@ -38,10 +40,18 @@ std::string getSystemName() {
 #endif
 }
 
-std::string getProductName() { return "Strumvane"; }
-std::wstring getProductNameW() { return wideFromUtf8(getProductName()); }
-std::string getVersionString() { return versionNumber() + " " + getPlatformName(); }
-std::wstring getVersionStringW() { return wideFromUtf8(getVersionString()); }
+std::string getProductName() {
+    return "Strumvane";
+}
+std::wstring getProductNameW() {
+    return wideFromUtf8(getProductName());
+}
+std::string getVersionString() {
+    return versionNumber() + " " + getPlatformName();
+}
+std::wstring getVersionStringW() {
+    return wideFromUtf8(getVersionString());
+}
 
 std::string getVersionStringWithDate() {
     return versionNumber() + " (" + kReleaseMonth + " " + std::to_string(kReleaseYear) + ") " +

@@ -6,12 +6,12 @@
 
 namespace marqo {
 
-std::string getProductName();                // "Strumvane"
+std::string getProductName();  // "Strumvane"
 std::wstring getProductNameW();
-std::string getVersionString();              // "5.0 Linux x64"
+std::string getVersionString();  // "5.0 Linux x64"
 std::wstring getVersionStringW();
-std::string getVersionStringWithDate();      // "5.0 (January 2025) Linux x64"
-std::wstring getUserAgent();                 // "Strumvane/5.0 Linux x64 (Linux)"
+std::string getVersionStringWithDate();  // "5.0 (January 2025) Linux x64"
+std::wstring getUserAgent();             // "Strumvane/5.0 Linux x64 (Linux)"
 
 // The platform words of this build: "Linux x64", "Win Arm64", ...
 std::string getPlatformName();

@@ -5,7 +5,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+bool isScalarValue(char32_t c) {
+    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
 
 }  // namespace
 
@@ -63,15 +65,21 @@ char32_t decodeUtf8(std::string_view text, size_t& pos) {
     return value;
 }
 
-std::u8string toUtf8(const std::wstring& text) { return toU8String(utf8FromWide(text)); }
+std::u8string toUtf8(const std::wstring& text) {
+    return toU8String(utf8FromWide(text));
+}
 
 std::wstring fromUtf8(const std::u8string& text) {
     return wideFromUtf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
 }
 
-std::u8string toU8String(const std::string& bytes) { return std::u8string(bytes.begin(), bytes.end()); }
+std::u8string toU8String(const std::string& bytes) {
+    return std::u8string(bytes.begin(), bytes.end());
+}
 
-std::string fromU8String(const std::u8string& text) { return std::string(text.begin(), text.end()); }
+std::string fromU8String(const std::u8string& text) {
+    return std::string(text.begin(), text.end());
+}
 
 std::wstring wideFromUtf8(std::string_view utf8) {
     std::wstring out;

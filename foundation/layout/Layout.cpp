@@ -37,8 +37,14 @@ struct Span {
 // equals the other one (no extent), and with only a centre both sit on it.
 Span resolveAxis(Value first, Value second, Value centre, Value size) {
     if (!first && !second && !centre) first = 0;
-    Value a = first ? first : (second && size) ? *second - *size : (centre && size) ? *centre - *size / 2 : Value();
-    Value b = second ? second : (first && size) ? *first + *size : (centre && size) ? *centre + *size / 2 : Value();
+    Value a = first              ? first
+              : (second && size) ? *second - *size
+              : (centre && size) ? *centre - *size / 2
+                                 : Value();
+    Value b = second             ? second
+              : (first && size)  ? *first + *size
+              : (centre && size) ? *centre + *size / 2
+                                 : Value();
     if (!a && !b) a = b = centre;
     if (!a) a = b;
     if (!b) b = a;
@@ -48,14 +54,14 @@ Span resolveAxis(Value first, Value second, Value centre, Value size) {
 // Marks a widget in progress while it is computed; a failure other than a cycle clears the
 // mark again, so that the next run reports that failure and not a cycle that is not there.
 class InProgress {
-public:
+  public:
     explicit InProgress(Widget& widget) : widget_(widget) { widget_.inProgress = true; }
     ~InProgress() {
         if (!keepOnUnwind_) widget_.inProgress = false;
     }
     void keepOnUnwind() { keepOnUnwind_ = true; }
 
-private:
+  private:
     Widget& widget_;
     bool keepOnUnwind_ = false;
 };
@@ -64,14 +70,22 @@ private:
 
 double Layout::getEdge(Edge edge) const {
     switch (edge) {
-        case Edge::left: return 0.0;
-        case Edge::top: return 0.0;
-        case Edge::right: return width;
-        case Edge::width: return width;
-        case Edge::bottom: return height;
-        case Edge::height: return height;
-        case Edge::vCenter: return width / 2;
-        case Edge::hCenter: return height / 2;
+        case Edge::left:
+            return 0.0;
+        case Edge::top:
+            return 0.0;
+        case Edge::right:
+            return width;
+        case Edge::width:
+            return width;
+        case Edge::bottom:
+            return height;
+        case Edge::height:
+            return height;
+        case Edge::vCenter:
+            return width / 2;
+        case Edge::hCenter:
+            return height / 2;
     }
     return 0.0;
 }
@@ -105,9 +119,11 @@ void Layout::computeWidget(Widget& widget, int chain) {
             } else if (a.widgetId) {
                 std::shared_ptr<Widget> other = find(*a.widgetId);
                 if (!other->computed) computeWidget(*other, chain + 1);
-                v[e] = trunc(static_cast<double>(trunc(a.offset * scale)) + a.factor * other->getEdge(a.edge.value()));
+                v[e] = trunc(static_cast<double>(trunc(a.offset * scale)) +
+                             a.factor * other->getEdge(a.edge.value()));
             } else {
-                v[e] = trunc(a.factor * getEdge(a.edge.value()) + static_cast<double>(trunc(a.offset * scale)));
+                v[e] =
+                    trunc(a.factor * getEdge(a.edge.value()) + static_cast<double>(trunc(a.offset * scale)));
             }
         }
         auto at = [&](Edge e) { return v[static_cast<int>(e)]; };

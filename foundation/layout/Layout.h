@@ -15,7 +15,7 @@
 namespace nimblayout {
 
 class Layout {
-public:
+  public:
     double width = 100.0;
     double height = 100.0;
     // Turns the pixel numbers of the assets into device pixels.
@@ -33,7 +33,7 @@ public:
     // or std::bad_optional_access for a reference object without "relative".
     void compute();
 
-private:
+  private:
     void computeWidget(Widget& widget, int chain);
 };
 

@@ -8,43 +8,43 @@
 namespace nimblayout {
 
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
     const char* what() const noexcept override { return message_.c_str(); }
 
-private:
+  private:
     std::string message_;
 };
 
 // No widget has the id (dialogs also throw it for a control of the wrong type, with their
 // own text in place of the id).
 class ObjectNotFound : public Exception {
-public:
+  public:
     explicit ObjectNotFound(const std::string& id) : Exception("nimblayout::ObjectNotFound " + id) {}
 };
 
 // Widgets refer to each other in a cycle; names the widget reached twice.
 class CircularLayout : public Exception {
-public:
+  public:
     explicit CircularLayout(const std::string& id) : Exception("nimblayout::CircularLayout " + id) {}
 };
 
 // A widget or anchor value of the wrong JSON kind.
 class InvalidType : public Exception {
-public:
+  public:
     InvalidType() : Exception("nimblayout::InvalidType") {}
 };
 
 // An unknown edge name.
 class InvalidValue : public Exception {
-public:
+  public:
     explicit InvalidValue(const std::string& name) : Exception("nimblayout::InvalidValue " + name) {}
 };
 
 // A chain of references between widgets longer than marqo::limits::kLayoutMaxReferenceChain;
 // names the widget where it was cut.
 class ReferenceChainTooLong : public Exception {
-public:
+  public:
     explicit ReferenceChainTooLong(const std::string& id)
         : Exception("nimblayout::ReferenceChainTooLong " + id) {}
 };

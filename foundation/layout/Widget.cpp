@@ -17,14 +17,22 @@ void Widget::applyGeometry(Layout&) {}
 
 double Widget::getEdge(Edge edge) const {
     switch (edge) {
-        case Edge::left: return left;
-        case Edge::right: return right;
-        case Edge::top: return top;
-        case Edge::bottom: return bottom;
-        case Edge::vCenter: return (left + right) / 2;
-        case Edge::hCenter: return (top + bottom) / 2;
-        case Edge::width: return right - left;
-        case Edge::height: return bottom - top;
+        case Edge::left:
+            return left;
+        case Edge::right:
+            return right;
+        case Edge::top:
+            return top;
+        case Edge::bottom:
+            return bottom;
+        case Edge::vCenter:
+            return (left + right) / 2;
+        case Edge::hCenter:
+            return (top + bottom) / 2;
+        case Edge::width:
+            return right - left;
+        case Edge::height:
+            return bottom - top;
     }
     return 0.0;
 }

@@ -16,7 +16,7 @@ namespace nimblayout {
 class Layout;
 
 class Widget {
-public:
+  public:
     virtual ~Widget() = default;
 
     // `value` must be an object (else InvalidType). "id" sets the id (missing:

@@ -68,8 +68,7 @@ Scheduler::Task takeFirst(std::array<std::list<Scheduler::Task>, 3>& lists) {
 
 Scheduler::Scheduler() : Scheduler(defaultWorkerCount(std::thread::hardware_concurrency())) {}
 
-Scheduler::Scheduler(int count)
-    : pool_(std::make_shared<Pool>()), queues_(std::make_shared<Queues>()) {
+Scheduler::Scheduler(int count) : pool_(std::make_shared<Pool>()), queues_(std::make_shared<Queues>()) {
     try {
         for (int i = 0; i < count; ++i) workers_.emplace_back([pool = pool_] { workerLoop(pool); });
     } catch (...) {
@@ -78,7 +77,9 @@ Scheduler::Scheduler(int count)
     }
 }
 
-Scheduler::~Scheduler() { exit(); }
+Scheduler::~Scheduler() {
+    exit();
+}
 
 int Scheduler::defaultWorkerCount(unsigned hardwareThreads) {
     return static_cast<int>(std::max(4u, hardwareThreads));
@@ -166,7 +167,9 @@ void Scheduler::pump(int queueId) {
     runCaught(one, where);
 }
 
-bool Scheduler::exiting() const { return pool_->exiting.load(); }
+bool Scheduler::exiting() const {
+    return pool_->exiting.load();
+}
 
 void Scheduler::exit() {
     pool_->exiting = true;

@@ -30,7 +30,7 @@
 namespace nimbtask {
 
 class Scheduler {
-public:
+  public:
     using Task = std::function<void()>;
 
     // max(4, hardware threads) workers; throws std::system_error when a thread cannot be made.
@@ -65,7 +65,7 @@ public:
     // True from the start of exit(): long tasks may check it to stop early.
     bool exiting() const;
 
-private:
+  private:
     struct Pool;
     struct Queues;
 

@@ -13,17 +13,21 @@
 namespace nimbxml {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // A name (of an element, a declaration or an attribute) runs up to one of these bytes, so a
 // prefix such as "svg:" stays part of the name.
-bool endsName(char c) { return isBlank(c) || c == '>' || c == '=' || c == '/' || c == '?'; }
+bool endsName(char c) {
+    return isBlank(c) || c == '>' || c == '=' || c == '/' || c == '?';
+}
 
 // Reads a text into a node's children without recursion: each open element or declaration
 // is one frame on an explicit stack, bounded by marqo::limits::kXmlMaxDepth. Every step
 // either consumes at least one byte or closes a frame, so reading always ends.
 class Reader {
-public:
+  public:
     Reader(std::string_view text, xml& root) : text_(text) { stack_.push_back({&root, false}); }
 
     void run() {
@@ -37,7 +41,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Frame {
         xml* node;
         bool inTag;  // after the name, among the attributes; else between tags

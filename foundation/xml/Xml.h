@@ -19,13 +19,13 @@ namespace nimbxml {
 
 // Elements nest deeper than the reader allows.
 class NestingTooDeep : public std::runtime_error {
-public:
+  public:
     NestingTooDeep() : std::runtime_error("nimbxml::NestingTooDeep") {}
 };
 
 // One node of the tree; the document root is a node of kind `kDocument` made by the caller.
 class xml {
-public:
+  public:
     static constexpr int kDocument = 0;
     static constexpr int kElement = 1;
     static constexpr int kDeclaration = 2;  // "<?name ... ?>", a processing instruction too

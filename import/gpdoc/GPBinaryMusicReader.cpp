@@ -300,13 +300,26 @@ void GPBinaryReader::readNoteEffects(Note& note) {
         } else {
             // Version 4 stores one slide kind as a number; other values are no slide.
             switch (in_.readSignedByte()) {
-                case -2: note.slideInFromAbove = true; break;
-                case -1: note.slideInFromBelow = true; break;
-                case 1: note.shiftSlide = true; break;
-                case 2: note.legatoSlide = true; break;
-                case 3: note.slideOutDown = true; break;
-                case 4: note.slideOutUp = true; break;
-                default: break;
+                case -2:
+                    note.slideInFromAbove = true;
+                    break;
+                case -1:
+                    note.slideInFromBelow = true;
+                    break;
+                case 1:
+                    note.shiftSlide = true;
+                    break;
+                case 2:
+                    note.legatoSlide = true;
+                    break;
+                case 3:
+                    note.slideOutDown = true;
+                    break;
+                case 4:
+                    note.slideOutUp = true;
+                    break;
+                default:
+                    break;
             }
         }
     }

@@ -425,7 +425,8 @@ void GPXmlReader::readBeat(Beat& beat, const Element& element) {
             for (const Element& property : walk(child)) {
                 if (!isElement(property, "Property")) continue;
                 const auto name = property.attributes.find("name");
-                if (name != property.attributes.end() && name->second == "VibratoWTremBar") beat.wideVibrato = true;
+                if (name != property.attributes.end() && name->second == "VibratoWTremBar")
+                    beat.wideVibrato = true;
             }
         }
     }

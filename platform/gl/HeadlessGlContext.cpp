@@ -1,9 +1,9 @@
 #include "platform/gl/HeadlessGlContext.h"
 
 // GLEW must come before any other GL header.
-#include <GL/glew.h>
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GL/glew.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 class AlsaAudioDevice final : public QueuedAudioDevice {
-public:
+  public:
     AlsaAudioDevice(snd_pcm_t* pcm, std::string name, const AudioFormat& format, DoneCallback done)
         : QueuedAudioDevice(format, std::move(done)), pcm_(pcm), name_(std::move(name)) {
         start();
@@ -35,7 +35,7 @@ public:
 
     std::string name() const override { return "ALSA " + name_; }
 
-protected:
+  protected:
     size_t sinkWrite(const uint8_t* data, size_t frames) override {
         if (broken_) return consumeInRealTime(frames);
         snd_pcm_wait(pcm_, 20);
@@ -62,7 +62,7 @@ protected:
         snd_pcm_prepare(pcm_);
     }
 
-private:
+  private:
     // Takes up to 20 ms of frames and waits as long as they would play.
     size_t consumeInRealTime(size_t frames) {
         const size_t taken = std::min<size_t>(frames, std::max<uint32_t>(format_.sampleRate / 50, 1));

@@ -27,7 +27,7 @@ struct AudioFormat {
 };
 
 class AudioDevice {
-public:
+  public:
     // Called once per written buffer, in write order, with the id given to write().
     using DoneCallback = std::function<void(uint64_t bufferId)>;
 
@@ -54,7 +54,7 @@ std::unique_ptr<AudioDevice> openAudioDevice(const AudioFormat& format, AudioDev
 // The request that keeps the system and the display awake while playing. Process-wide and
 // counted: acquire and release may come from different threads. Here it only keeps the count.
 class KeepAwake {
-public:
+  public:
     static void acquire();
     static void release();
     static int activeRequests();

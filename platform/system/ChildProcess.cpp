@@ -1,14 +1,14 @@
 #include "platform/system/ChildProcess.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
 
 extern char** environ;
 
@@ -118,7 +118,9 @@ bool ChildProcess::write(const std::string& bytes) {
     return ok;
 }
 
-void ChildProcess::closeInput() { closeFd(inputFd_); }
+void ChildProcess::closeInput() {
+    closeFd(inputFd_);
+}
 
 int ChildProcess::wait() {
     if (!reaped_) {

@@ -16,7 +16,7 @@
 namespace platform {
 
 class ChildProcess {
-public:
+  public:
     // Starts `program` (searched on PATH when it holds no slash) with `arguments` as argv[1..].
     // Throws SpawnError when a pipe cannot be made or the program cannot be started.
     static std::unique_ptr<ChildProcess> spawn(const std::filesystem::path& program,
@@ -41,7 +41,7 @@ public:
 
     int pid() const { return pid_; }
 
-private:
+  private:
     ChildProcess(int pid, int outputFd, int inputFd) : pid_(pid), outputFd_(outputFd), inputFd_(inputFd) {}
 
     int pid_;

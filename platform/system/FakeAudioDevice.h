@@ -11,7 +11,7 @@
 namespace platform {
 
 class FakeAudioDevice final : public AudioDevice {
-public:
+  public:
     struct Written {
         uint64_t id;
         std::vector<uint8_t> bytes;  // a copy taken at write
@@ -68,7 +68,7 @@ public:
         return resets_;
     }
 
-private:
+  private:
     DoneCallback done_;
     std::mutex mutex_;
     std::deque<Written> pending_;

@@ -8,7 +8,9 @@ std::atomic<int> requests{0};
 }
 
 // Nothing on this platform needs telling yet; the count lets a release come from any thread.
-void KeepAwake::acquire() { ++requests; }
+void KeepAwake::acquire() {
+    ++requests;
+}
 
 void KeepAwake::release() {
     int current = requests.load();
@@ -16,6 +18,8 @@ void KeepAwake::release() {
     }
 }
 
-int KeepAwake::activeRequests() { return requests.load(); }
+int KeepAwake::activeRequests() {
+    return requests.load();
+}
 
 }  // namespace platform

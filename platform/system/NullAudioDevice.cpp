@@ -10,20 +10,22 @@ namespace platform {
 namespace {
 
 class NullAudioDevice final : public QueuedAudioDevice {
-public:
-    NullAudioDevice(const AudioFormat& format, DoneCallback done) : QueuedAudioDevice(format, std::move(done)) {
+  public:
+    NullAudioDevice(const AudioFormat& format, DoneCallback done)
+        : QueuedAudioDevice(format, std::move(done)) {
         start();
     }
     ~NullAudioDevice() override { shutdown(); }
 
     uint64_t positionBytes() override {
         const int64_t played = std::min<int64_t>(elapsedFrames(), framesWritten_.load());
-        return static_cast<uint64_t>(playedBase_.load() + std::max<int64_t>(played, 0)) * format_.frameBytes();
+        return static_cast<uint64_t>(playedBase_.load() + std::max<int64_t>(played, 0)) *
+               format_.frameBytes();
     }
 
     std::string name() const override { return "null"; }
 
-protected:
+  protected:
     size_t sinkWrite(const uint8_t*, size_t frames) override {
         if (!running_) {
             startTime_ = Clock::now();
@@ -53,7 +55,7 @@ protected:
         running_ = false;
     }
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
 
     int64_t elapsedFrames() const {

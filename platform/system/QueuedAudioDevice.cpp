@@ -7,9 +7,13 @@ namespace platform {
 QueuedAudioDevice::QueuedAudioDevice(const AudioFormat& format, DoneCallback done)
     : format_(format), done_(std::move(done)) {}
 
-QueuedAudioDevice::~QueuedAudioDevice() { shutdown(); }
+QueuedAudioDevice::~QueuedAudioDevice() {
+    shutdown();
+}
 
-void QueuedAudioDevice::start() { thread_ = std::thread([this] { run(); }); }
+void QueuedAudioDevice::start() {
+    thread_ = std::thread([this] { run(); });
+}
 
 void QueuedAudioDevice::shutdown() {
     {
@@ -53,7 +57,8 @@ void QueuedAudioDevice::run() {
             continue;
         }
         if (queue_.empty()) {
-            wake_.wait(lock, [&] { return stopping_ || !queue_.empty() || resetRequests_ != resetsHandled_; });
+            wake_.wait(lock,
+                       [&] { return stopping_ || !queue_.empty() || resetRequests_ != resetsHandled_; });
             continue;
         }
         Pending& front = queue_.front();

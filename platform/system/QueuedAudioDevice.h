@@ -13,14 +13,14 @@
 namespace platform {
 
 class QueuedAudioDevice : public AudioDevice {
-public:
+  public:
     QueuedAudioDevice(const AudioFormat& format, DoneCallback done);
     ~QueuedAudioDevice() override;
 
     void write(uint64_t bufferId, const uint8_t* data, size_t bytes) override;
     void reset() override;
 
-protected:
+  protected:
     // Starts the device thread; called by the implementation's constructor once its sink is ready.
     void start();
     // Stops and joins the device thread; called by the implementation's destructor first.
@@ -34,7 +34,7 @@ protected:
 
     const AudioFormat format_;
 
-private:
+  private:
     struct Pending {
         uint64_t id;
         const uint8_t* data;

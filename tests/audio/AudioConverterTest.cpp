@@ -37,16 +37,19 @@ TEST(AudioConverterArguments, SplitsTheTemplateOnceAndReplacesPlaceholdersInside
         {"bare placeholders", L"-i ${input} -ar 44100 ${output}", {L"-i", in, L"-ar", L"44100", out}},
         {"quoted placeholders", L"-y -i \"${input}\" \"${output}\"", {L"-y", L"-i", in, out}},
         {"only the first input", L"-i ${input} ${input} ${output}", {L"-i", in, L"${input}", out}},
-        {"placeholder inside a word", L"-metadata title=\"x ${input}\" ${output}", {L"-metadata", L"title=x " + in, out}},
+        {"placeholder inside a word",
+         L"-metadata title=\"x ${input}\" ${output}",
+         {L"-metadata", L"title=x " + in, out}},
         {"no placeholders", L"-version", {L"-version"}},
         {"blanks collapse, empty quotes stay", L"  a   \"\"  b ", {L"a", L"", L"b"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(buildConverterArguments(c.argsTemplate, in, out), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(buildConverterArguments(c.argsTemplate, in, out), c.expected) << c.name;
 }
 
 // Runs conversions against the fake ffmpeg with a real scheduler.
 class AudioConverterThread : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         base_ = fs::temp_directory_path() / ("sv_converter_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -57,7 +60,8 @@ protected:
         output_ = base_ / "user" / "converted.mp3";
         setLogSink([](std::string_view) {});
         context_ = std::make_shared<AppContext>(
-            std::make_shared<brisel::AssetManager>(wideFromUtf8(SV_SOURCE_DIR "/assets")), base_ / "user/config.json");
+            std::make_shared<brisel::AssetManager>(wideFromUtf8(SV_SOURCE_DIR "/assets")),
+            base_ / "user/config.json");
     }
     void TearDown() override {
         context_.reset();
@@ -157,9 +161,11 @@ TEST_F(AudioConverterThread, SecondConversionWhileOneRunsIsRefused) {
                                         input_, output_, nullptr, [] {});
     ASSERT_TRUE(first);
     int shown = 0;
-    EXPECT_FALSE(converter->start(*context_, kFakeFfmpeg, L"ok ${output}", input_, output_, nullptr, [&] { ++shown; }));
+    EXPECT_FALSE(converter->start(*context_, kFakeFfmpeg, L"ok ${output}", input_, output_, nullptr,
+                                  [&] { ++shown; }));
     EXPECT_EQ(shown, 1);
-    for (int i = 0; i < 1000 && converter->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && converter->isRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_NE(converter->getProgressText().find("refused"), std::string::npos);
     EXPECT_TRUE(fs::exists(output_));
 }
@@ -173,20 +179,21 @@ TEST_F(AudioConverterThread, ConversionCountsAsRunningUntilDoneHasTheResult) {
         *context_, kFakeFfmpeg, L"ok ${output}", input_, output_,
         [&](const fs::path&) {
             const bool running = converter->isRunning();
-            const bool refused = !converter->start(*context_, kFakeFfmpeg, L"ok ${output}", input_, output_,
-                                                   nullptr, [] {});
+            const bool refused =
+                !converter->start(*context_, kFakeFfmpeg, L"ok ${output}", input_, output_, nullptr, [] {});
             seen.set_value({running, refused && fs::exists(output_)});
         },
         [] {}));
     ASSERT_EQ(seenFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(seenFuture.get(), std::make_pair(true, true));
-    for (int i = 0; i < 1000 && converter->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && converter->isRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(converter->isRunning());
 }
 
 // The application side of a conversion: counts the progress dialogs it was asked to show.
 class TestApplication final : public Application {
-public:
+  public:
     using Application::Application;
     void showFFmpegProgress(const std::shared_ptr<AudioConverter>&) override { ++shown; }
     int shown = 0;
@@ -220,14 +227,16 @@ void writeToneWav(const fs::path& path) {
     f << "RIFF";
     put(f, 36 + dataBytes, 4);
     f << "WAVEfmt ";
-    put(f, 16, 4), put(f, 1, 2), put(f, 2, 2), put(f, rate, 4), put(f, rate * 4, 4), put(f, 4, 2), put(f, 16, 2);
+    put(f, 16, 4), put(f, 1, 2), put(f, 2, 2), put(f, rate, 4), put(f, rate * 4, 4), put(f, 4, 2),
+        put(f, 16, 2);
     f << "data";
     put(f, dataBytes, 4);
     f.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
 }
 
 TEST_F(AudioConverterThread, RealFfmpegMakesAnMp3TheLoaderReads) {
-    if (!fs::exists("/usr/bin/ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
+    if (!fs::exists("/usr/bin/ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
     writeToneWav(input_);
     // The shipped default arguments, as the settings hold them.
     const std::wstring args = context_->config.getWString("ffmpeg/args", L"");

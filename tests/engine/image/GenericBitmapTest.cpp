@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <jpeglib.h>
 #include <png.h>
 #include <zlib.h>
+#include <cstdio>
 
 #include "tests/engine/PngTestSupport.h"
 

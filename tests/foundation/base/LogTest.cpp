@@ -44,7 +44,9 @@ TEST(Log, LinesFromManyThreadsStayWhole) {
     for (const auto& line : log.lines) EXPECT_EQ(line, "Strumvane I: 0123456789");
 }
 
-TEST(Log, QuotesPaths) { EXPECT_EQ(quotePathForLog(R"(a"b\c)"), R"("a\"b\\c")"); }
+TEST(Log, QuotesPaths) {
+    EXPECT_EQ(quotePathForLog(R"(a"b\c)"), R"("a\"b\\c")");
+}
 
 }  // namespace
 }  // namespace marqo

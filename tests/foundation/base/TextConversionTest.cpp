@@ -6,7 +6,9 @@
 namespace marqo {
 namespace {
 
-std::string bytes(std::initializer_list<unsigned char> list) { return std::string(list.begin(), list.end()); }
+std::string bytes(std::initializer_list<unsigned char> list) {
+    return std::string(list.begin(), list.end());
+}
 
 TEST(TextConversion, EncodesOneTwoThreeAndFourByteForms) {
     EXPECT_EQ(fromU8String(toUtf8(L"A\u00E9\u20AC")), bytes({0x41, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}));
@@ -16,8 +18,8 @@ TEST(TextConversion, EncodesOneTwoThreeAndFourByteForms) {
 }
 
 TEST(TextConversion, RoundTripsEveryPlane) {
-    const std::wstring text = {L'a', 0xE9, 0x4E2D, 0xFFFD, static_cast<wchar_t>(0x1F600),
-                               static_cast<wchar_t>(0x10FFFF)};
+    const std::wstring text = {
+        L'a', 0xE9, 0x4E2D, 0xFFFD, static_cast<wchar_t>(0x1F600), static_cast<wchar_t>(0x10FFFF)};
     EXPECT_EQ(fromUtf8(toUtf8(text)), text);
 }
 

@@ -63,7 +63,8 @@ TEST_F(ConfigFixture, ConcurrentChangeDuringASaveIsNeverMarkedSaved) {
         saver.join();
         writer.join();
         if (!config->isDirty()) {
-            EXPECT_EQ(makeConfig()->getInt("counter", 0), i) << "a change was marked saved but is not in the file";
+            EXPECT_EQ(makeConfig()->getInt("counter", 0), i)
+                << "a change was marked saved but is not in the file";
         }
         config->saveUserData();
         ASSERT_FALSE(config->isDirty());

@@ -19,9 +19,7 @@ class ShippedAssets : public ::testing::Test {
     void SetUp() override {
         userFile = fs::temp_directory_path() / ("sv_shipped_" + std::to_string(::getpid())) / "config.json";
     }
-    void TearDown() override {
-        fs::remove_all(userFile.parent_path());
-    }
+    void TearDown() override { fs::remove_all(userFile.parent_path()); }
     std::shared_ptr<brisel::AssetManager> assets() const {
         return std::make_shared<brisel::AssetManager>(fs::path(SV_SOURCE_DIR "/assets").wstring());
     }

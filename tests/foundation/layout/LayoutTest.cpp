@@ -15,15 +15,17 @@
 namespace nimblayout {
 namespace {
 
-nimbjson::json parseJson(const std::string& text) { return nimbjson::Parser(text).parse(); }
+nimbjson::json parseJson(const std::string& text) {
+    return nimbjson::Parser(text).parse();
+}
 
 // Records the order in which widgets were placed.
 class RecordingWidget : public Widget {
-public:
+  public:
     explicit RecordingWidget(std::vector<std::string>& log) : log_(log) {}
     void applyGeometry(Layout&) override { log_.push_back(id); }
 
-private:
+  private:
     std::vector<std::string>& log_;
 };
 
@@ -59,27 +61,36 @@ TEST_P(LayoutGeometry, Places) {
 INSTANTIATE_TEST_SUITE_P(
     Anchors, LayoutGeometry,
     testing::Values(
-        Geometry{"pixels are scaled", 100, 100, 1.5, R"({"id":"w","left":10,"width":50,"top":0,"height":20})", 15, 0, 90, 30},
+        Geometry{"pixels are scaled", 100, 100, 1.5, R"({"id":"w","left":10,"width":50,"top":0,"height":20})",
+                 15, 0, 90, 30},
         Geometry{"right edge of the parent with an offset and a width", 400, 300, 1,
-                 R"({"id":"w","right":{"relative":"right","offset":-10},"width":80,"top":5,"bottom":25})", 310, 5, 390, 25},
-        Geometry{"odd width about the centre uses its truncated half", 300, 300, 1,
-                 R"({"id":"w","vCenter":{"relative":"vCenter"},"width":101,"hcenter":{"relative":".hCenter"},"height":11})",
-                 100, 145, 200, 155},
-        Geometry{"factor of a parent edge and a scaled offset", 300, 200, 2,
-                 R"({"id":"w","left":{"relative":"width","factor":0.25,"offset":3},"right":{"relative":".right"},"top":{"relative":"height","factor":0.5},"height":{"relative":"height","factor":0.1}})",
-                 81, 100, 300, 120},
-        Geometry{"scaled offsets truncate toward zero", 100, 100, 1.5,
-                 R"({"id":"w","left":{"relative":"left","offset":-3},"right":{"relative":"left","offset":3},"top":{"relative":"top","offset":-1},"bottom":{"relative":"top","offset":1}})",
-                 -4, -1, 4, 1},
-        Geometry{"first and second edge give the size", 100, 100, 1, R"({"id":"w","left":7,"right":9,"top":1,"bottom":4})", 7, 1, 9, 4},
-        Geometry{"centre given by its lower-case name", 100, 100, 1, R"({"id":"w","vcenter":50,"width":10,"hCenter":20,"height":4})", 45, 18, 55, 22},
-        Geometry{"only a width spans from the parent's start", 100, 100, 1, R"({"id":"w","width":30,"height":20})", 0, 0, 30, 20},
+                 R"({"id":"w","right":{"relative":"right","offset":-10},"width":80,"top":5,"bottom":25})",
+                 310, 5, 390, 25},
+        Geometry{
+            "odd width about the centre uses its truncated half", 300, 300, 1,
+            R"({"id":"w","vCenter":{"relative":"vCenter"},"width":101,"hcenter":{"relative":".hCenter"},"height":11})",
+            100, 145, 200, 155},
+        Geometry{
+            "factor of a parent edge and a scaled offset", 300, 200, 2,
+            R"({"id":"w","left":{"relative":"width","factor":0.25,"offset":3},"right":{"relative":".right"},"top":{"relative":"height","factor":0.5},"height":{"relative":"height","factor":0.1}})",
+            81, 100, 300, 120},
+        Geometry{
+            "scaled offsets truncate toward zero", 100, 100, 1.5,
+            R"({"id":"w","left":{"relative":"left","offset":-3},"right":{"relative":"left","offset":3},"top":{"relative":"top","offset":-1},"bottom":{"relative":"top","offset":1}})",
+            -4, -1, 4, 1},
+        Geometry{"first and second edge give the size", 100, 100, 1,
+                 R"({"id":"w","left":7,"right":9,"top":1,"bottom":4})", 7, 1, 9, 4},
+        Geometry{"centre given by its lower-case name", 100, 100, 1,
+                 R"({"id":"w","vcenter":50,"width":10,"hCenter":20,"height":4})", 45, 18, 55, 22},
+        Geometry{"only a width spans from the parent's start", 100, 100, 1,
+                 R"({"id":"w","width":30,"height":20})", 0, 0, 30, 20},
         Geometry{"no anchors at all", 100, 100, 1, R"({"id":"w"})", 0, 0, 0, 0},
         Geometry{"only the second edge", 100, 100, 1, R"({"id":"w","right":40,"bottom":30})", 40, 30, 40, 30},
         Geometry{"only the centre", 100, 100, 1, R"({"id":"w","vCenter":40,"hCenter":30})", 40, 30, 40, 30},
-        Geometry{"huge values saturate", 100, 100, 1e300, R"({"id":"w","left":10,"right":20,"top":-1,"bottom":0})",
-                 INT_MAX, INT_MIN, INT_MAX, 0},
-        Geometry{"unknown members are left alone", 100, 100, 1, R"({"id":"w","type":"button","left":1,"right":2,"top":3,"bottom":4})", 1, 3, 2, 4}),
+        Geometry{"huge values saturate", 100, 100, 1e300,
+                 R"({"id":"w","left":10,"right":20,"top":-1,"bottom":0})", INT_MAX, INT_MIN, INT_MAX, 0},
+        Geometry{"unknown members are left alone", 100, 100, 1,
+                 R"({"id":"w","type":"button","left":1,"right":2,"top":3,"bottom":4})", 1, 3, 2, 4}),
     caseName<Geometry>);
 
 TEST(Layout, ReferencedWidgetIsComputedFirstAndOnce) {
@@ -87,9 +98,11 @@ TEST(Layout, ReferencedWidgetIsComputedFirstAndOnce) {
     Layout layout;
     layout.width = 200;
     layout.height = 100;
-    for (const char* text : {R"({"id":"b","left":0,"right":10,"top":{"relative":"c.bottom","offset":5},"height":10})",
-                             R"({"id":"c","left":0,"right":10,"top":0,"bottom":{"relative":"height","factor":0.5}})",
-                             R"({"id":"d","left":{"relative":"c.right"},"width":5,"top":{"relative":"c.hCenter"},"height":{"relative":"b.height","factor":2}})"}) {
+    for (
+        const char* text :
+        {R"({"id":"b","left":0,"right":10,"top":{"relative":"c.bottom","offset":5},"height":10})",
+         R"({"id":"c","left":0,"right":10,"top":0,"bottom":{"relative":"height","factor":0.5}})",
+         R"({"id":"d","left":{"relative":"c.right"},"width":5,"top":{"relative":"c.hCenter"},"height":{"relative":"b.height","factor":2}})"}) {
         auto w = std::make_shared<RecordingWidget>(placed);
         w->load(parseJson(text));
         layout.widgets[w->id] = w;
@@ -135,7 +148,8 @@ TEST(Layout, CycleIsReportedAndStaysReported) {
 
 TEST(Layout, MissingReferenceIsReportedAsSuchEveryRun) {
     Layout layout;
-    layout.widgets["a"] = loaded(R"({"id":"a","left":{"relative":"ghost.right"},"width":1,"top":0,"height":1})");
+    layout.widgets["a"] =
+        loaded(R"({"id":"a","left":{"relative":"ghost.right"},"width":1,"top":0,"height":1})");
     for (int run = 0; run < 2; ++run) {
         try {
             layout.compute();
@@ -163,7 +177,8 @@ TEST(Layout, ReferenceChainIsBounded) {
             std::string id = "w" + std::to_string(100000 + i);
             std::string next = "w" + std::to_string(100000 + i + 1);
             std::string left = i + 1 < length ? R"({"relative":")" + next + R"(.left","offset":1})" : "0";
-            layout.widgets[id] = loaded(R"({"id":")" + id + R"(","left":)" + left + R"(,"width":1,"top":0,"height":1})");
+            layout.widgets[id] =
+                loaded(R"({"id":")" + id + R"(","left":)" + left + R"(,"width":1,"top":0,"height":1})");
         }
         layout.compute();
         return layout.find("w100000")->left;
@@ -185,7 +200,8 @@ TEST_P(LayoutLoad, Throws) {
     Widget w;
     nimbjson::json value = parseJson(b.text);
     if (value.has("value")) {
-        nimbjson::json inner = value.at("value");  // copied out first: assigning a child to its parent frees it
+        nimbjson::json inner =
+            value.at("value");  // copied out first: assigning a child to its parent frees it
         value = inner;
     }
     try {
@@ -198,18 +214,23 @@ TEST_P(LayoutLoad, Throws) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, LayoutLoad,
-    testing::Values(
-        BadLoad{"widget not an object", R"({"value":[1]})", "nimblayout::InvalidType"},
-        BadLoad{"id not a string", R"({"id":5})", "nimbjson::InvalidType"},
-        BadLoad{"double pixels", R"({"id":"w","left":12.5})", "nimblayout::InvalidType"},
-        BadLoad{"string pixels", R"({"id":"w","left":"10"})", "nimblayout::InvalidType"},
-        BadLoad{"null anchor", R"({"id":"w","top":null})", "nimblayout::InvalidType"},
-        BadLoad{"unknown edge of a widget", R"({"id":"w","left":{"relative":"a.middle"}})", "nimblayout::InvalidValue middle"},
-        BadLoad{"unknown edge of the parent", R"({"id":"w","left":{"relative":"Left"}})", "nimblayout::InvalidValue Left"},
-        BadLoad{"only the first point splits", R"({"id":"w","left":{"relative":"a.b.left"}})", "nimblayout::InvalidValue b.left"},
-        BadLoad{"reference not a string", R"({"id":"w","left":{"relative":3}})", "nimblayout::InvalidType"},
-        BadLoad{"offset not a number", R"({"id":"w","left":{"relative":"left","offset":"2"}})", "nimblayout::InvalidType"},
-        BadLoad{"factor not a number", R"({"id":"w","left":{"relative":"left","factor":true}})", "nimblayout::InvalidType"}),
+    testing::Values(BadLoad{"widget not an object", R"({"value":[1]})", "nimblayout::InvalidType"},
+                    BadLoad{"id not a string", R"({"id":5})", "nimbjson::InvalidType"},
+                    BadLoad{"double pixels", R"({"id":"w","left":12.5})", "nimblayout::InvalidType"},
+                    BadLoad{"string pixels", R"({"id":"w","left":"10"})", "nimblayout::InvalidType"},
+                    BadLoad{"null anchor", R"({"id":"w","top":null})", "nimblayout::InvalidType"},
+                    BadLoad{"unknown edge of a widget", R"({"id":"w","left":{"relative":"a.middle"}})",
+                            "nimblayout::InvalidValue middle"},
+                    BadLoad{"unknown edge of the parent", R"({"id":"w","left":{"relative":"Left"}})",
+                            "nimblayout::InvalidValue Left"},
+                    BadLoad{"only the first point splits", R"({"id":"w","left":{"relative":"a.b.left"}})",
+                            "nimblayout::InvalidValue b.left"},
+                    BadLoad{"reference not a string", R"({"id":"w","left":{"relative":3}})",
+                            "nimblayout::InvalidType"},
+                    BadLoad{"offset not a number", R"({"id":"w","left":{"relative":"left","offset":"2"}})",
+                            "nimblayout::InvalidType"},
+                    BadLoad{"factor not a number", R"({"id":"w","left":{"relative":"left","factor":true}})",
+                            "nimblayout::InvalidType"}),
     caseName<BadLoad>);
 
 TEST(Layout, MissingIdThrowsOutOfRange) {

@@ -22,7 +22,7 @@ using CapturedLog = marqo::testing::LogCapture;
 
 // Names of tasks in the order they ran, from any thread.
 class RunOrder {
-public:
+  public:
     Scheduler::Task task(std::string name) {
         return [this, name] {
             std::lock_guard lock(mutex_);
@@ -34,7 +34,7 @@ public:
         return std::exchange(names_, {});
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::string> names_;
 };
@@ -46,7 +46,8 @@ TEST(SchedulerThread, PoolSizeIsAtLeastFour) {
     EXPECT_EQ(Scheduler::defaultWorkerCount(2), 4);
     EXPECT_EQ(Scheduler::defaultWorkerCount(16), 16);
     Scheduler scheduler;
-    EXPECT_EQ(scheduler.workerCount(), static_cast<size_t>(Scheduler::defaultWorkerCount(std::thread::hardware_concurrency())));
+    EXPECT_EQ(scheduler.workerCount(),
+              static_cast<size_t>(Scheduler::defaultWorkerCount(std::thread::hardware_concurrency())));
     EXPECT_EQ(Scheduler(3).workerCount(), 3u);
 }
 
@@ -55,7 +56,12 @@ TEST(SchedulerThread, PoolServesPriorityZeroFirstThenInOrder) {
     std::promise<void> release;
     std::latch busy(1), done(1);
     Scheduler scheduler(1);  // after what its tasks use, so its workers are joined first
-    scheduler.post([&] { busy.count_down(); release.get_future().wait(); }, 2);
+    scheduler.post(
+        [&] {
+            busy.count_down();
+            release.get_future().wait();
+        },
+        2);
     busy.wait();
     scheduler.post(order.task("A2"), 2);
     scheduler.post(order.task("B0"), 0);
@@ -90,11 +96,14 @@ TEST(SchedulerThread, PumpRunsTheWaitingPriorityZeroBatchThenOneMore) {
 TEST(SchedulerThread, PriorityZeroPostedDuringPumpIsItsOneExtraTask) {
     RunOrder order;
     Scheduler scheduler(1);
-    scheduler.postTo(0, [&] {
-        order.task("P0")();
-        scheduler.postTo(0, order.task("P0new"), 0);
-        scheduler.postTo(0, order.task("P0newer"), 0);
-    }, 0);
+    scheduler.postTo(
+        0,
+        [&] {
+            order.task("P0")();
+            scheduler.postTo(0, order.task("P0new"), 0);
+            scheduler.postTo(0, order.task("P0newer"), 0);
+        },
+        0);
     scheduler.postTo(0, order.task("Q1"), 1);
     scheduler.pump(0);
     EXPECT_EQ(order.take(), (Names{"P0", "P0new"}));
@@ -143,17 +152,20 @@ TEST(SchedulerThread, ExitDropsQueuedTasksAndJoinsWorkers) {
     std::atomic<int> finished{0}, ran{0};
     Scheduler scheduler(2);
     for (int i = 0; i < 2; ++i) {
-        scheduler.post([&, released] {
-            busy.count_down();
-            released.wait();
-            ++finished;
-        }, 0);
+        scheduler.post(
+            [&, released] {
+                busy.count_down();
+                released.wait();
+                ++finished;
+            },
+            0);
     }
     busy.wait();
     auto sentinel = std::make_shared<int>(0);
     for (int p = 0; p < 3; ++p) {
         scheduler.post([&, sentinel] { ++ran; }, p);
-        scheduler.postTo(1, [&, sentinel] { ++ran; }, p);
+        scheduler.postTo(
+            1, [&, sentinel] { ++ran; }, p);
     }
     EXPECT_EQ(sentinel.use_count(), 7);
 
@@ -186,9 +198,11 @@ TEST(SchedulerThread, ThrowingTasksLeaveTheQueuesWorking) {
     CapturedLog log;
     RunOrder order;
     Scheduler scheduler(1);
-    scheduler.postTo(3, [] { throw std::runtime_error("first"); }, 0);
+    scheduler.postTo(
+        3, [] { throw std::runtime_error("first"); }, 0);
     scheduler.postTo(3, order.task("after first"), 0);
-    scheduler.postTo(3, [] { throw std::logic_error("extra"); }, 1);
+    scheduler.postTo(
+        3, [] { throw std::logic_error("extra"); }, 1);
     scheduler.postTo(3, order.task("next pump"), 2);
     scheduler.pump(3);
     EXPECT_EQ(order.take(), (Names{"after first"}));
@@ -208,11 +222,13 @@ TEST(SchedulerThread, LastOwnerReleasedInsideAWorkerTask) {
     auto done = std::make_shared<std::promise<void>>();
     std::shared_future<void> goFuture = go->get_future().share();
     std::future<void> doneFuture = done->get_future();
-    scheduler->post([owner = scheduler, goFuture, done]() mutable {
-        goFuture.wait();
-        owner.reset();  // the scheduler's exit() runs here, on one of its own workers
-        done->set_value();
-    }, 1);
+    scheduler->post(
+        [owner = scheduler, goFuture, done]() mutable {
+            goFuture.wait();
+            owner.reset();  // the scheduler's exit() runs here, on one of its own workers
+            done->set_value();
+        },
+        1);
     scheduler.reset();
     go->set_value();
     doneFuture.wait();
@@ -230,10 +246,13 @@ TEST(SchedulerThread, LastOwnerReleasedInsideAPumpedTask) {
         auto scheduler = std::make_shared<Scheduler>(1);
         scheduler->postTo(0, order.task("first"), 0);
         const bool release = c.releaseWhileRunning;
-        scheduler->postTo(0, [owner = scheduler, release, &order]() mutable {
-            order.task("releasing")();
-            if (release) owner.reset();
-        }, 0);
+        scheduler->postTo(
+            0,
+            [owner = scheduler, release, &order]() mutable {
+                order.task("releasing")();
+                if (release) owner.reset();
+            },
+            0);
         scheduler->postTo(0, order.task("after"), 0);
         scheduler->postTo(0, order.task("lower"), 1);
         Scheduler& pumped = *scheduler;
@@ -246,7 +265,9 @@ TEST(SchedulerThread, LastOwnerReleasedInsideAPumpedTask) {
 TEST(SchedulerThread, RejectsPrioritiesOutsideZeroToTwo) {
     Scheduler scheduler(1);
     EXPECT_THROW(scheduler.post([] {}, 3), std::out_of_range);
-    EXPECT_THROW(scheduler.postTo(0, [] {}, -1), std::out_of_range);
+    EXPECT_THROW(scheduler.postTo(
+                     0, [] {}, -1),
+                 std::out_of_range);
 }
 
 TEST(SchedulerConcurrent, ManyPostersOnePumpingOwner) {
@@ -265,9 +286,15 @@ TEST(SchedulerConcurrent, ManyPostersOnePumpingOwner) {
     for (int t = 0; t < kPosters; ++t) {
         posters.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i) {
-                scheduler.post([&] { ++poolRan; poolDone.count_down(); }, (t + i) % 3);
+                scheduler.post(
+                    [&] {
+                        ++poolRan;
+                        poolDone.count_down();
+                    },
+                    (t + i) % 3);
                 scheduler.runOrPost(1, [&] { ++queueRan; });
-                scheduler.postTo(1, [&] { ++queueRan; }, i % 3);
+                scheduler.postTo(
+                    1, [&] { ++queueRan; }, i % 3);
             }
         });
     }

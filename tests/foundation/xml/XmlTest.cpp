@@ -19,11 +19,18 @@ namespace {
 std::string dump(const xml& node) {
     std::string out;
     switch (node.kind) {
-        case xml::kElement: out = node.name; break;
-        case xml::kDeclaration: out = "?" + node.name; break;
-        case xml::kCData: return "{" + node.name + "}";
-        case xml::kText: return "\"" + node.name + "\"";
-        default: break;
+        case xml::kElement:
+            out = node.name;
+            break;
+        case xml::kDeclaration:
+            out = "?" + node.name;
+            break;
+        case xml::kCData:
+            return "{" + node.name + "}";
+        case xml::kText:
+            return "\"" + node.name + "\"";
+        default:
+            break;
     }
     if (!node.attributes.empty()) {
         out += "(";
@@ -54,7 +61,8 @@ std::string parsed(const std::string& text) {
 
 TEST(Xml, ReadsDeclarationElementsTextAndSkipsComments) {
     xml root(xml::kDocument);
-    ASSERT_TRUE(root.parse("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- note -->\n<a b=\"1\">hi<c/></a>"));
+    ASSERT_TRUE(
+        root.parse("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- note -->\n<a b=\"1\">hi<c/></a>"));
     ASSERT_EQ(root.children.size(), 2u);
     const xml& decl = root.children.front();
     EXPECT_EQ(decl.kind, xml::kDeclaration);
@@ -83,12 +91,15 @@ class XmlTree : public testing::TestWithParam<Case> {};
 
 using marqo::testing::caseName;
 
-TEST_P(XmlTree, Reads) { EXPECT_EQ(parsed(GetParam().text), GetParam().tree) << GetParam().what; }
+TEST_P(XmlTree, Reads) {
+    EXPECT_EQ(parsed(GetParam().text), GetParam().tree) << GetParam().what;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     WellFormed, XmlTree,
     testing::Values(
-        Case{"text keeps trailing blanks, loses leading ones", "<a>  \t hi there \n </a>", "[a[\"hi there \n \"]]"},
+        Case{"text keeps trailing blanks, loses leading ones", "<a>  \t hi there \n </a>",
+             "[a[\"hi there \n \"]]"},
         Case{"entity reference in an attribute stays undecoded", "<a b=\"&lt;\"/>", "[a(b=&lt;)]"},
         Case{"entity reference in text stays undecoded", "<a>x &amp; y</a>", "[a[\"x &amp; y\"]]"},
         Case{"CDATA byte for byte, markup inside", "<a><![CDATA[ <b> ]] x ]]></a>", "[a[{ <b> ]] x }]]"},
@@ -108,18 +119,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Malformed, XmlTree,
-    testing::Values(
-        Case{"unterminated comment runs to the end", "<a/><!-- x <b/> >", "[a]"},
-        Case{"unterminated CDATA keeps the rest", "<a><![CDATA[xy >", "[a[{xy >}]]"},
-        Case{"unterminated attribute value ends reading", "<a k=\"v><b/>", "[a]"},
-        Case{"stray slash in a tag is skipped", "<a / k=\"1\"/>", "[a(k=1)]"},
-        Case{"question mark inside an element tag closes it", "<a ?x<b/>", "[a b]"},
-        Case{"element open at the end is accepted", "<a><b>", "[a[b]]"},
-        Case{"longer end-tag name eats into what follows", "<r><a></abc>d</r>", "[r[a \"c>d\"]]"},
-        Case{"empty name", "<>x</>", "[[\"x\"]]"},
-        Case{"end tag past the end of the text", "<abcdef></>", "[abcdef]"},
-        Case{"question mark as the last byte", "<a><?>", "[a[?]]"},
-        Case{"text with no further <", "<a>b>", "[a[\"b>\"]]"}),
+    testing::Values(Case{"unterminated comment runs to the end", "<a/><!-- x <b/> >", "[a]"},
+                    Case{"unterminated CDATA keeps the rest", "<a><![CDATA[xy >", "[a[{xy >}]]"},
+                    Case{"unterminated attribute value ends reading", "<a k=\"v><b/>", "[a]"},
+                    Case{"stray slash in a tag is skipped", "<a / k=\"1\"/>", "[a(k=1)]"},
+                    Case{"question mark inside an element tag closes it", "<a ?x<b/>", "[a b]"},
+                    Case{"element open at the end is accepted", "<a><b>", "[a[b]]"},
+                    Case{"longer end-tag name eats into what follows", "<r><a></abc>d</r>", "[r[a \"c>d\"]]"},
+                    Case{"empty name", "<>x</>", "[[\"x\"]]"},
+                    Case{"end tag past the end of the text", "<abcdef></>", "[abcdef]"},
+                    Case{"question mark as the last byte", "<a><?>", "[a[?]]"},
+                    Case{"text with no further <", "<a>b>", "[a[\"b>\"]]"}),
     caseName<Case>);
 
 TEST(Xml, RejectsTextNotEndingInGreaterThanAndReadsNothing) {
@@ -199,9 +209,15 @@ TEST(Xml, TruncatedAndMutatedDocumentsAreReadBounded) {
         for (int m = 0; m < 4; ++m) {
             size_t at = rng() % text.size();
             switch (rng() % 3) {
-                case 0: text[at] = alphabet[rng() % alphabet.size()]; break;
-                case 1: text.erase(at, 1 + rng() % 8); break;
-                default: text.insert(at, 1, alphabet[rng() % alphabet.size()]); break;
+                case 0:
+                    text[at] = alphabet[rng() % alphabet.size()];
+                    break;
+                case 1:
+                    text.erase(at, 1 + rng() % 8);
+                    break;
+                default:
+                    text.insert(at, 1, alphabet[rng() % alphabet.size()]);
+                    break;
             }
             if (text.empty()) text = ">";
         }
@@ -211,10 +227,11 @@ TEST(Xml, TruncatedAndMutatedDocumentsAreReadBounded) {
 }
 
 class XmlFile : public testing::Test {
-protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("xml_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                 "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+  protected:
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("xml_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+         testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::wstring write(const std::string& name, const std::string& bytes) {

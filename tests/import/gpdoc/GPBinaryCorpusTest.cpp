@@ -77,8 +77,8 @@ TEST(GPBinaryCorpus, Gp4SlidesMatchTheSameSongInGp5) {
             for (const auto& beat : measure.at(0)) {
                 for (const auto& n : beat.notes) {
                     std::string s = "s" + std::to_string(n.string.value_or(-1)) + ":";
-                    for (bool flag : {n.shiftSlide, n.legatoSlide, n.slideOutDown, n.slideOutUp, n.slideInFromBelow,
-                                      n.slideInFromAbove}) {
+                    for (bool flag : {n.shiftSlide, n.legatoSlide, n.slideOutDown, n.slideOutUp,
+                                      n.slideInFromBelow, n.slideInFromAbove}) {
                         s += flag ? '1' : '0';
                     }
                     out.push_back(s);

@@ -640,10 +640,10 @@ TEST(GPBinaryHostile, SongBuildingMoreThanTheLimitThrows) {
         b.intv(1);
         b.byte(0);
     }
-    b.intv(0);                              // notices
-    b.byte(0);                              // triplet feel
-    b.intv(120);                            // tempo
-    b.intv(0);                              // key
+    b.intv(0);    // notices
+    b.byte(0);    // triplet feel
+    b.intv(120);  // tempo
+    b.intv(0);    // key
     emptyChannels(b);
     const int measures = 120;
     b.intv(measures);

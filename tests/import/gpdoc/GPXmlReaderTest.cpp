@@ -209,16 +209,17 @@ TEST(GPXmlReader, RhythmGivesDurationDotsAndTuplet) {
 // Vibrato played with the tremolo bar is a beat property; binary files keep it as the beat's
 // wide vibrato.
 TEST(GPXmlReader, TremoloBarVibratoIsTheBeatsWideVibrato) {
-    auto doc = readScore(score(1, "<MasterBar><Bars>0</Bars></MasterBar>",
-                               "<Bars><Bar id=\"0\"><Voices>0</Voices></Bar></Bars>"
-                               "<Voices><Voice id=\"0\"><Beats>0 1</Beats></Voice></Voices>"
-                               "<Beats><Beat id=\"0\"><Rhythm ref=\"0\"/><Properties>"
-                               "<Property name=\"PrimaryPickupTone\"><Float>0.5</Float></Property>"
-                               "<Property name=\"VibratoWTremBar\"><Strength>Slight</Strength></Property>"
-                               "</Properties></Beat><Beat id=\"1\"><Rhythm ref=\"0\"/><Properties>"
-                               "<Property name=\"PrimaryPickupTone\"><Float>0.5</Float></Property>"
-                               "</Properties></Beat></Beats>"
-                               "<Rhythms><Rhythm id=\"0\"><NoteValue>Quarter</NoteValue></Rhythm></Rhythms>"));
+    auto doc =
+        readScore(score(1, "<MasterBar><Bars>0</Bars></MasterBar>",
+                        "<Bars><Bar id=\"0\"><Voices>0</Voices></Bar></Bars>"
+                        "<Voices><Voice id=\"0\"><Beats>0 1</Beats></Voice></Voices>"
+                        "<Beats><Beat id=\"0\"><Rhythm ref=\"0\"/><Properties>"
+                        "<Property name=\"PrimaryPickupTone\"><Float>0.5</Float></Property>"
+                        "<Property name=\"VibratoWTremBar\"><Strength>Slight</Strength></Property>"
+                        "</Properties></Beat><Beat id=\"1\"><Rhythm ref=\"0\"/><Properties>"
+                        "<Property name=\"PrimaryPickupTone\"><Float>0.5</Float></Property>"
+                        "</Properties></Beat></Beats>"
+                        "<Rhythms><Rhythm id=\"0\"><NoteValue>Quarter</NoteValue></Rhythm></Rhythms>"));
     const auto& voice = doc->tracks[0].staves[0].measures[0][0];
     ASSERT_EQ(voice.size(), 2u);
     EXPECT_TRUE(voice[0].wideVibrato);

@@ -38,7 +38,9 @@ struct DoneLog {
 const AudioFormat kFormat{44100, 2, 16};
 
 // 20 ms of silence: 882 frames of 4 bytes.
-std::vector<uint8_t> shortBuffer() { return std::vector<uint8_t>(882 * 4, 0); }
+std::vector<uint8_t> shortBuffer() {
+    return std::vector<uint8_t>(882 * 4, 0);
+}
 
 void playsBuffersInOrder(AudioDevice& device, DoneLog& log) {
     std::vector<std::vector<uint8_t>> buffers(5, shortBuffer());

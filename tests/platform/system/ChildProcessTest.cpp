@@ -14,7 +14,8 @@ std::string readAll(ChildProcess& child) {
 }
 
 TEST(ChildProcess, ArgumentsArriveWholeWithoutAShell) {
-    const std::vector<std::string> args = {"-c", "printf '%s|' \"$@\"", "sh", "a b", "\"q\"", "-x", "$HOME;", ""};
+    const std::vector<std::string> args = {"-c", "printf '%s|' \"$@\"", "sh", "a b", "\"q\"", "-x", "$HOME;",
+                                           ""};
     auto child = ChildProcess::spawn("sh", args);
     child->closeInput();
     EXPECT_EQ(readAll(*child), "a b|\"q\"|-x|$HOME;||");
