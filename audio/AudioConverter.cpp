@@ -7,18 +7,26 @@
 #include "platform/system/LocalAppDataPath.h"
 
 #include <system_error>
+#include <utility>
 
 namespace marqo {
 namespace {
 
-void replaceFirst(std::vector<std::wstring>& words, const std::wstring& placeholder,
-                  const std::wstring& value) {
-    for (auto& w : words) {
-        if (const auto at = w.find(placeholder); at != std::wstring::npos) {
-            w.replace(at, placeholder.size(), value);
-            return;
-        }
+struct Placeholder {
+    size_t word = 0;
+    size_t at = std::wstring::npos;  // npos: not in the template
+    size_t length = 0;
+    const std::wstring* value = nullptr;
+};
+
+// Where the first `placeholder` stands in the template's words.
+Placeholder findFirst(const std::vector<std::wstring>& words, const std::wstring& placeholder,
+                      const std::wstring& value) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (const auto at = words[i].find(placeholder); at != std::wstring::npos)
+            return {i, at, placeholder.size(), &value};
     }
+    return {0, std::wstring::npos, placeholder.size(), &value};
 }
 
 }  // namespace
@@ -44,8 +52,19 @@ std::vector<std::wstring> buildConverterArguments(const std::wstring& argsTempla
     }
     if (inWord) words.push_back(word);
     // Placeholders are replaced after the split, so nothing inside a path is ever split or unquoted.
-    replaceFirst(words, L"${input}", input);
-    replaceFirst(words, L"${output}", output);
+    // Both are found before either is replaced: a path holding "${output}" or "${input}" is never
+    // searched again. In one word the later one is replaced first, so the earlier keeps its place.
+    static const std::wstring inputKey = L"${input}";
+    static const std::wstring outputKey = L"${output}";
+    Placeholder first = findFirst(words, inputKey, input);
+    Placeholder second = findFirst(words, outputKey, output);
+    if (first.word == second.word && first.at != std::wstring::npos && second.at != std::wstring::npos &&
+        first.at < second.at)
+        std::swap(first, second);
+    for (const Placeholder& p : {first, second}) {
+        if (p.at == std::wstring::npos) continue;
+        words[p.word].replace(p.at, p.length, *p.value);
+    }
     return words;
 }
 

@@ -47,6 +47,58 @@ TEST(AudioConverterArguments, SplitsTheTemplateOnceAndReplacesPlaceholdersInside
         EXPECT_EQ(buildConverterArguments(c.argsTemplate, in, out), c.expected) << c.name;
 }
 
+// Text put in for one placeholder is never searched for the other: each path arrives unchanged.
+TEST(AudioConverterArguments, PathsHoldingPlaceholdersArriveUnchanged) {
+    struct Case {
+        const char* name;
+        std::wstring argsTemplate;
+        std::wstring input;
+        std::wstring output;
+        std::vector<std::wstring> expected;
+    };
+    const std::wstring shipped = L"-y -i \"${input}\" -vn \"${output}\"";
+    const std::wstring outHome = L"/home/u/converted.mp3";
+    const std::vector<Case> cases = {
+        {"input holds ${output}",
+         shipped,
+         L"/music/${output}.wav",
+         outHome,
+         {L"-y", L"-i", L"/music/${output}.wav", L"-vn", outHome}},
+        {"input holds ${input}",
+         shipped,
+         L"/music/${input}.wav",
+         outHome,
+         {L"-y", L"-i", L"/music/${input}.wav", L"-vn", outHome}},
+        {"output holds ${input}",
+         shipped,
+         L"/music/a.wav",
+         L"/home/${input}/converted.mp3",
+         {L"-y", L"-i", L"/music/a.wav", L"-vn", L"/home/${input}/converted.mp3"}},
+        {"both hold both, quotes, blanks, leading dashes",
+         shipped,
+         L"-${output} \"x\" ${input}.wav",
+         L"--${input} ${output}.mp3",
+         {L"-y", L"-i", L"-${output} \"x\" ${input}.wav", L"-vn", L"--${input} ${output}.mp3"}},
+        {"output placeholder first",
+         L"${output} -i ${input}",
+         L"/m/${output}",
+         L"/o/${input}",
+         {L"/o/${input}", L"-i", L"/m/${output}"}},
+        {"both in one word",
+         L"--map=${input}:${output}",
+         L"/m/${output}",
+         L"/o/${input}",
+         {L"--map=/m/${output}:/o/${input}"}},
+        {"both in one word, output first",
+         L"--map=${output}:${input}",
+         L"/m/${output}",
+         L"/o/${input}",
+         {L"--map=/o/${input}:/m/${output}"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(buildConverterArguments(c.argsTemplate, c.input, c.output), c.expected) << c.name;
+}
+
 // Runs conversions against the fake ffmpeg with a real scheduler.
 class AudioConverterThread : public ::testing::Test {
   protected:
@@ -249,6 +301,23 @@ TEST_F(AudioConverterThread, RealFfmpegMakesAnMp3TheLoaderReads) {
     EXPECT_EQ(track->channels, 2u);
     // One second of audio, give or take the encoder's padding.
     EXPECT_NEAR(static_cast<double>(track->getFrameCount()), 44100.0, 4410.0);
+}
+
+// A source file whose name holds both placeholders reaches the real ffmpeg as one unchanged
+// argument, and the output lands where it was asked for.
+TEST_F(AudioConverterThread, RealFfmpegConvertsAFileNamedWithPlaceholders) {
+    if (!fs::exists("/usr/bin/ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh installs it)";
+    input_ = base_ / "${output} -y ${input}.wav";
+    writeToneWav(input_);
+    const std::wstring args = context_->config.getWString("ffmpeg/args", L"");
+    const Result r = run(args, "/usr/bin/ffmpeg");
+    ASSERT_TRUE(r.doneCalled) << r.progress;
+    EXPECT_EQ(r.donePath, output_);
+    EXPECT_TRUE(AudioLoader::loadFromFile(output_));
+    // Nothing was written under a name taken from the template.
+    EXPECT_FALSE(fs::exists("${output}"));
+    EXPECT_FALSE(fs::exists(base_ / "${output}"));
 }
 
 TEST(SpawnProcess, ReadsInChunksOfAtMost4096Bytes) {
