@@ -12,6 +12,7 @@ void AudioMixer::setPosition(int64_t ms) {
     std::lock_guard lock(mixerMutex);
     if (!positionController) return;
     currentSample = msToSamples(ms);
+    advanceRemainder = 0;
     // While playing, the next finished block corrects the clock.
     if (state != Playing) updateClock(ms, currentSpeed(), false);
 }
@@ -20,6 +21,7 @@ void AudioMixer::stop() {
     if (state == Stopped) return;
     state = Stopped;
     currentSample = 0;
+    advanceRemainder = 0;
     holdClock(currentSpeed(), false);
     players.clear();
 }

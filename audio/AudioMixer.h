@@ -94,6 +94,10 @@ class AudioMixer {
     std::shared_ptr<PlaybackSpeedController> speedController;
     int64_t endSample = 0;
     int64_t currentSample = 0;
+    // Hundredths of a frame the blocks have advanced beyond `currentSample`: each block covers
+    // frames x speed / 100 of the timeline exactly, so the position played never falls behind
+    // the clock, which runs at the exact speed. Cleared wherever `currentSample` is set.
+    int64_t advanceRemainder = 0;
     std::function<void()> finishCallback;
 };
 

@@ -53,6 +53,7 @@ void AudioMixerWin::play(int64_t ms) {
     platform::KeepAwake::acquire();
     keepAwakeHeld = true;
     currentSample = msToSamples(ms);
+    advanceRemainder = 0;
 
     waveBuffers.clear();
     played.reset();
@@ -176,8 +177,11 @@ void AudioMixerWin::fillNextBuffer(size_t index) {
         returnBlock(block);
     }
 
-    // The block covers its frames x speed / 100 of the song timeline.
-    const int64_t advance = out->frames * speed / 100;
+    // The block covers its frames x speed / 100 of the song timeline; the fraction of a frame
+    // that does not make a whole one is carried into the next block.
+    const int64_t exact = out->frames * speed + advanceRemainder;
+    const int64_t advance = exact / 100;
+    advanceRemainder = exact % 100;
     buffer.append(out->samples.data(), static_cast<uint64_t>(out->frames), currentSample,
                   currentSample + advance);
     currentSample += advance;

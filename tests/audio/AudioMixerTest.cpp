@@ -14,7 +14,9 @@ namespace {
 
 struct SpeedCase {
     int32_t speed;
-    int64_t advance;  // timeline frames one buffer covers: 4,410 x speed / 100
+    // Timeline frames the first, second and third buffers start at: n x 4,410 x speed / 100,
+    // the fraction of a frame carried from block to block.
+    int64_t starts[4];
 };
 
 class AudioMixerThreadSpeed : public ::testing::TestWithParam<SpeedCase> {};
@@ -31,22 +33,27 @@ TEST_P(AudioMixerThreadSpeed, WritesTwoBuffersAndAdvancesBySpeed) {
         std::memcpy(&first, w.bytes.data(), sizeof first);
         EXPECT_EQ(first, 1000);  // the player's block reached the device
     }
-    const int64_t a = GetParam().advance;
-    EXPECT_EQ(rig.mixer->getCurrentSample(), 2 * a);
+    const auto& starts = GetParam().starts;
+    EXPECT_EQ(rig.mixer->getCurrentSample(), starts[2]);
     rig.complete(kBufferBytes);
     ASSERT_EQ(rig.written(), 3u);
-    EXPECT_EQ(rig.mixer->getCurrentSample(), 3 * a);
+    EXPECT_EQ(rig.mixer->getCurrentSample(), starts[3]);
     const auto calls = rig.player->recorded();
     ASSERT_EQ(calls.size(), 3u);
     for (size_t i = 0; i < calls.size(); ++i) {
-        EXPECT_EQ(calls[i].position, static_cast<int64_t>(i) * a);
+        EXPECT_EQ(calls[i].position, starts[i]);
         EXPECT_EQ(calls[i].speed, GetParam().speed);
     }
     rig.mixer->stopLocked();
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, AudioMixerThreadSpeed,
-                         ::testing::Values(SpeedCase{100, 4410}, SpeedCase{50, 2205}, SpeedCase{125, 5512}));
+                         ::testing::Values(SpeedCase{100, {0, 4410, 8820, 13230}},
+                                           SpeedCase{50, {0, 2205, 4410, 6615}},
+                                           // 5,512.5 frames a block: the half frame is not lost.
+                                           SpeedCase{125, {0, 5512, 11025, 16537}},
+                                           SpeedCase{75, {0, 3307, 6615, 9922}},
+                                           SpeedCase{33, {0, 1455, 2910, 4365}}));
 
 struct ReportCase {
     const char* name;
