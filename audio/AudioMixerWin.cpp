@@ -169,10 +169,8 @@ void AudioMixerWin::fillNextBuffer(size_t index) {
         // device keeps both buffers in flight and the other players go on being heard.
         try {
             if (player->fill(block, currentSample, speed) != 0) out->mixAdd(*block);
-        } catch (const std::exception& e) {
-            logError(std::string("AudioMixer: a player failed to render: ") + e.what());
         } catch (...) {
-            logError("AudioMixer: a player failed to render: unknown exception");
+            logCaughtException("AudioMixer: a player failed to render");
         }
         returnBlock(block);
     }

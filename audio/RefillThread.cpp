@@ -48,10 +48,8 @@ void RefillThread::run() {
         lock.unlock();
         try {
             handler(item);
-        } catch (const std::exception& e) {
-            logError(std::string("AudioMixer refill exception: ") + e.what());
         } catch (...) {
-            logError("AudioMixer refill exception: unknown exception");
+            logCaughtException("AudioMixer refill exception");
         }
         lock.lock();
         busy = false;

@@ -17,10 +17,8 @@ TransactionScope::~TransactionScope() {
     if (!open_) return;
     try {
         history_->endTransaction(document_);
-    } catch (const std::exception& e) {
-        logError(std::string("UndoRedo: a step could not be recorded: ") + e.what());
     } catch (...) {
-        logError("UndoRedo: a step could not be recorded");
+        logCaughtException("UndoRedo: a step could not be recorded");
     }
 }
 

@@ -151,10 +151,8 @@ void registerInLibrary(Document& document, Config& config) {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         config.setDocumentInt64(uuid, "timestamp",
                                 std::chrono::duration_cast<std::chrono::seconds>(now).count());
-    } catch (const std::exception& e) {
-        logError(std::string("Cannot record the document in the library: ") + e.what());
     } catch (...) {
-        logError("Cannot record the document in the library: unknown error");
+        logCaughtException("Cannot record the document in the library");
     }
 }
 

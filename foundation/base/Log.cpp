@@ -1,7 +1,13 @@
 #include "foundation/base/Log.h"
 
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
 #include <mutex>
+#include <typeinfo>
 
 namespace marqo {
 namespace {
@@ -25,6 +31,16 @@ void writeLocked(LogState& s, std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+// The demangled name of the exception being handled, or empty when the runtime does not know it.
+std::string currentExceptionTypeName() {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    if (type == nullptr) return {};
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
+    return status == 0 && demangled ? std::string(demangled.get()) : std::string(type->name());
 }
 
 }  // namespace
@@ -63,6 +79,28 @@ void setLogSink(std::function<void(std::string_view line)> sink) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     s.sink = std::move(sink);
+}
+
+void logCaughtException(std::string_view where) {
+    std::string text(where);
+    text += ": ";
+    const std::string type = currentExceptionTypeName();
+    const std::exception_ptr current = std::current_exception();
+    if (!current || type.empty()) {
+        text += "unknown exception";
+        logError(text);
+        return;
+    }
+    text += type;
+    try {
+        std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+        text += ": ";
+        text += e.what();
+    } catch (...) {
+        // Not a std::exception: its type is all there is to say.
+    }
+    logError(text);
 }
 
 std::string quotePathForLog(std::string_view utf8Path) {

@@ -38,6 +38,14 @@ void setErrorConsoleHook(std::function<void()> hook);
 // an empty function restores standard output.
 void setLogSink(std::function<void(std::string_view line)> sink);
 
+// Logs the exception being handled as one error line: `where`, the exception's type
+// (demangled) and its what() text, "where: gpdoc::FileNotFound: Unknown exception". Many of the
+// program's exceptions answer what() with the same default text, so the type is what tells a
+// missing file from a damaged one. Call it only inside a catch block; a thrown value that is
+// not a std::exception logs its type alone, and one without type information logs
+// "unknown exception".
+void logCaughtException(std::string_view where);
+
 // Quotes a path for a log line: enclosed in double quotes, with a backslash put before every
 // double quote and every backslash inside it.
 std::string quotePathForLog(std::string_view utf8Path);

@@ -44,10 +44,8 @@ void checkPriority(int priority) {
 void runCaught(Scheduler::Task& task, std::string_view where) {
     try {
         if (task) task();
-    } catch (const std::exception& e) {
-        marqo::logError(std::string(where) + " task exception: " + e.what());
     } catch (...) {
-        marqo::logError(std::string(where) + " task exception: unknown exception");
+        marqo::logCaughtException(std::string(where) + " task exception");
     }
 }
 

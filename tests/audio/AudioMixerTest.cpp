@@ -299,7 +299,8 @@ TEST(AudioMixerThread, AFailingPlayerIsSilentAndPlaybackGoesOn) {
         std::memcpy(&first, buffer.bytes.data(), sizeof first);
         EXPECT_EQ(first, 1000);
     }
-    EXPECT_TRUE(log.contains("Strumvane E: AudioMixer: a player failed to render: decoder lost"));
+    EXPECT_TRUE(
+        log.contains("Strumvane E: AudioMixer: a player failed to render: std::runtime_error: decoder lost"));
     rig.mixer->stopLocked();
 }
 

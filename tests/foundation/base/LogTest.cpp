@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,24 @@ TEST(Log, LinesFromManyThreadsStayWhole) {
     for (auto& t : threads) t.join();
     ASSERT_EQ(log.lines.size(), 800u);
     for (const auto& line : log.lines) EXPECT_EQ(line, "Strumvane I: 0123456789");
+}
+
+TEST(Log, CaughtExceptionLineNamesTypeAndText) {
+    CapturedLog log;
+    try {
+        throw std::out_of_range("index 7");
+    } catch (...) {
+        logCaughtException("reader");
+    }
+    try {
+        throw 3.5;
+    } catch (...) {
+        logCaughtException("reader");
+    }
+    logCaughtException("outside a handler");
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Strumvane E: reader: std::out_of_range: index 7",
+                                                   "Strumvane E: reader: double",
+                                                   "Strumvane E: outside a handler: unknown exception"}));
 }
 
 TEST(Log, QuotesPaths) {

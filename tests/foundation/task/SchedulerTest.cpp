@@ -189,8 +189,8 @@ TEST(SchedulerThread, ThrowingTasksLeaveThePoolWorking) {
     scheduler.post([] { throw 42; }, 1);
     scheduler.post([&] { done.count_down(); }, 2);
     done.wait();
-    Names expected{"Strumvane E: nimbtask::Scheduler worker task exception: boom",
-                   "Strumvane E: nimbtask::Scheduler worker task exception: unknown exception"};
+    Names expected{"Strumvane E: nimbtask::Scheduler worker task exception: std::runtime_error: boom",
+                   "Strumvane E: nimbtask::Scheduler worker task exception: int"};
     EXPECT_EQ(log.snapshot(), expected);
 }
 
@@ -209,9 +209,33 @@ TEST(SchedulerThread, ThrowingTasksLeaveTheQueuesWorking) {
     scheduler.pump(3);
     EXPECT_EQ(order.take(), (Names{"next pump"}));
     scheduler.runOrPost(3, [] { throw 1; });
-    Names expected{"Strumvane E: nimbtask::Scheduler::pump(3) task exception: first",
-                   "Strumvane E: nimbtask::Scheduler::pump(3) task exception: extra",
-                   "Strumvane E: nimbtask::Scheduler::runOrPost(3) task exception: unknown exception"};
+    Names expected{"Strumvane E: nimbtask::Scheduler::pump(3) task exception: std::runtime_error: first",
+                   "Strumvane E: nimbtask::Scheduler::pump(3) task exception: std::logic_error: extra",
+                   "Strumvane E: nimbtask::Scheduler::runOrPost(3) task exception: int"};
+    EXPECT_EQ(log.snapshot(), expected);
+}
+
+// Exceptions without a text of their own answer what() alike; the line's type tells them apart.
+struct MissingSong : std::exception {};
+struct DamagedSong : std::runtime_error {
+    DamagedSong() : std::runtime_error("bad header") {}
+};
+
+TEST(SchedulerThread, ACustomExceptionIsLoggedWithItsTypeAndText) {
+    CapturedLog log;
+    std::latch done(1);
+    Scheduler scheduler(1);
+    scheduler.post([] { throw MissingSong(); }, 0);
+    scheduler.post([] { throw DamagedSong(); }, 0);
+    scheduler.post([&] { done.count_down(); }, 0);
+    done.wait();
+    Names expected{
+        "Strumvane E: nimbtask::Scheduler worker task exception: nimbtask::(anonymous "
+        "namespace)::MissingSong: "
+        "std::exception",
+        "Strumvane E: nimbtask::Scheduler worker task exception: nimbtask::(anonymous "
+        "namespace)::DamagedSong: "
+        "bad header"};
     EXPECT_EQ(log.snapshot(), expected);
 }
 
