@@ -1,6 +1,6 @@
 #include "audio/AudioConverter.h"
 
-#include "app/context/Application.h"
+#include "app/context/ApplicationBase.h"
 #include "audio/SpawnProcess.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/TextConversion.h"
@@ -83,7 +83,7 @@ void WinAudioConverter::appendProgress(const std::string& text) {
     progressText += text;
 }
 
-bool WinAudioConverter::convert(Application* app, const std::filesystem::path& input, Done done) {
+bool WinAudioConverter::convert(ApplicationBase* app, const std::filesystem::path& input, Done done) {
     AppContext& context = *app->context;
     const std::string program = context.config.getString("ffmpeg/path", "");
     if (program.empty()) return false;

@@ -16,7 +16,7 @@
 
 namespace marqo {
 
-class Application;
+class ApplicationBase;
 struct AppContext;
 
 class AudioConverter : public std::enable_shared_from_this<AudioConverter> {
@@ -32,7 +32,7 @@ class AudioConverter : public std::enable_shared_from_this<AudioConverter> {
     // (the caller then opens the ffmpeg settings), when it could not be started, or when a
     // conversion is already running. `done` gets the converted file once ffmpeg has ended with
     // success and written it; after a failure it is not called and the progress text says why.
-    virtual bool convert(Application* app, const std::filesystem::path& input, Done done) = 0;
+    virtual bool convert(ApplicationBase* app, const std::filesystem::path& input, Done done) = 0;
 
     std::string getProgressText();
 
@@ -43,7 +43,7 @@ class AudioConverter : public std::enable_shared_from_this<AudioConverter> {
 
 class WinAudioConverter final : public AudioConverter {
   public:
-    bool convert(Application* app, const std::filesystem::path& input, Done done) override;
+    bool convert(ApplicationBase* app, const std::filesystem::path& input, Done done) override;
 
     // The steps of convert with its surroundings passed in, so tests can drive them.
     bool start(AppContext& context, const std::string& program, const std::wstring& argsTemplate,

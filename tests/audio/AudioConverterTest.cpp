@@ -2,7 +2,7 @@
 #include "audio/SpawnProcess.h"
 
 #include "app/context/AppContext.h"
-#include "app/context/Application.h"
+#include "app/context/ApplicationBase.h"
 #include "audio/AudioLoader.h"
 #include "document/model/PcmTrack.h"
 #include "foundation/base/Log.h"
@@ -244,10 +244,11 @@ TEST_F(AudioConverterThread, ConversionCountsAsRunningUntilDoneHasTheResult) {
 }
 
 // The application side of a conversion: counts the progress dialogs it was asked to show.
-class TestApplication final : public Application {
+class TestApplication final : public ApplicationBase {
   public:
-    using Application::Application;
+    using ApplicationBase::ApplicationBase;
     void showFFmpegProgress(const std::shared_ptr<AudioConverter>&) override { ++shown; }
+    void wakeUpUiThread() override {}
     int shown = 0;
 };
 

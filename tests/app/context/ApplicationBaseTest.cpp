@@ -1,4 +1,4 @@
-#include "app/context/Application.h"
+#include "app/context/ApplicationBase.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,14 +10,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TestApplication : public Application {
+class TestApplication : public ApplicationBase {
   public:
-    using Application::Application;
+    using ApplicationBase::ApplicationBase;
     void showFFmpegProgress(const std::shared_ptr<AudioConverter>&) override { ++progressShown; }
+    void wakeUpUiThread() override {}
     int progressShown = 0;
 };
 
-TEST(Application, BuildsItsContextFromTheAssetsAndTheUserFile) {
+TEST(ApplicationBase, BuildsItsContextFromTheAssetsAndTheUserFile) {
     const fs::path base = fs::temp_directory_path() / ("sv_application_" + std::to_string(::getpid()));
     fs::remove_all(base);
     fs::create_directories(base / "assets/config");
@@ -32,7 +33,7 @@ TEST(Application, BuildsItsContextFromTheAssetsAndTheUserFile) {
         ASSERT_TRUE(app.context);
         EXPECT_EQ(app.context->assets, assets);
         EXPECT_EQ(app.context->config.getCachedInt(Config::IntKey::PcmPlaybackBufferTime), 80);
-        Application& abstract = app;
+        ApplicationBase& abstract = app;
         abstract.showFFmpegProgress(nullptr);
         EXPECT_EQ(app.progressShown, 1);
     }

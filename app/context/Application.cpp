@@ -1,9 +1,0 @@
-#include "app/context/Application.h"
-
-namespace marqo {
-
-Application::Application(std::shared_ptr<brisel::AssetManager> assets,
-                         const std::filesystem::path& userConfigPath)
-    : context(std::make_shared<AppContext>(std::move(assets), userConfigPath)) {}
-
-}  // namespace marqo
