@@ -58,7 +58,7 @@ function(sv_test name)
   target_compile_options(${name} PRIVATE ${SV_WARNINGS})
   target_compile_definitions(${name} PRIVATE
     SV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    SV_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
+    SV_TESTDATA_DIR="${SV_TESTDATA_PATH}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
@@ -70,7 +70,7 @@ function(sv_bench name)
   target_compile_options(${name} PRIVATE ${SV_WARNINGS})
   target_compile_definitions(${name} PRIVATE
     SV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    SV_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
+    SV_TESTDATA_DIR="${SV_TESTDATA_PATH}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()
 

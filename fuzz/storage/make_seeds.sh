@@ -11,7 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:-$root/build/fuzz-seeds}
 fixtures=$root/tests/document/storage/fixtures
-song=$root/../shared/testdata/gp/gp5/strings.gp5
+song=${SV_TESTDATA_DIR:-$root/../shared/testdata}/gp/gp5/strings.gp5
 mkdir -p "$out/id3" "$out/image" "$out/svd"
 
 cp "$root"/tests/audio/fixtures/*.mp3 "$fixtures"/*.mp3 "$out/id3/"

@@ -3,6 +3,7 @@
 
 #include "import/gpdoc/GPBinaryReader.h"
 #include "import/gpdoc/GPExceptions.h"
+#include "tests/support/Corpus.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> corpusFiles() {
     std::vector<fs::path> files;
-    const fs::path root = fs::path(SV_TESTDATA_DIR) / "gp";
+    const fs::path root = marqo::testing::corpusGpDir();
     for (const char* dir : {"gp3", "gp4", "gp5"}) {
         if (!fs::is_directory(root / dir)) continue;
         for (const auto& entry : fs::directory_iterator(root / dir)) files.push_back(entry.path());
@@ -27,8 +28,9 @@ std::vector<fs::path> corpusFiles() {
 }
 
 TEST(GPBinaryCorpus, EveryFileReads) {
+    SV_REQUIRE_CORPUS();
     const auto files = corpusFiles();
-    ASSERT_FALSE(files.empty()) << "no corpus under " << SV_TESTDATA_DIR;
+    ASSERT_FALSE(files.empty()) << "no GP3/GP4/GP5 files under " << marqo::testing::corpusGpDir();
     for (const auto& path : files) {
         SCOPED_TRACE(path.string());
         std::shared_ptr<gpdoc::GPDocument> doc;
@@ -68,7 +70,8 @@ TEST(GPBinaryCorpus, EveryFileReads) {
 // GP4 stores one slide kind per note as a number, GP5 as bit flags; the same song saved in
 // both formats gives the same slides.
 TEST(GPBinaryCorpus, Gp4SlidesMatchTheSameSongInGp5) {
-    const fs::path root = fs::path(SV_TESTDATA_DIR) / "gp";
+    SV_REQUIRE_CORPUS();
+    const fs::path root = marqo::testing::corpusGpDir();
     const auto gp4 = gpdoc::GPBinaryReader(root / "gp4" / "slides.gp4").read();
     const auto gp5 = gpdoc::GPBinaryReader(root / "gp5" / "slides.gp5").read();
     auto slides = [](const gpdoc::GPDocument& doc) {
@@ -96,6 +99,7 @@ TEST(GPBinaryCorpus, Gp4SlidesMatchTheSameSongInGp5) {
 // may only have removed bytes the reader never looks at (padding some writers leave at the end),
 // so the song must then be the same as from the whole file.
 TEST(GPBinaryCorpus, EveryTruncationThrowsAGpdocError) {
+    SV_REQUIRE_CORPUS();
     for (const auto& path : corpusFiles()) {
         SCOPED_TRACE(path.string());
         gpdoc::GPBinaryReader full(path);

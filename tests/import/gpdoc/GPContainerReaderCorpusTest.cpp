@@ -10,12 +10,13 @@
 
 #include "foundation/json/Parser.h"
 #include "import/gpdoc/GPContainerReader.h"
+#include "tests/support/Corpus.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kCorpus = fs::path(SV_TESTDATA_DIR) / "gp";
+const fs::path kCorpus = marqo::testing::corpusGpDir();
 
 std::vector<std::string> corpusFiles() {
     std::vector<std::string> files;
@@ -108,6 +109,8 @@ TEST_P(GPContainerCorpus, ReadsIntoASongMatchingTheReference) {
     }
 }
 
+// Without the corpus there are no cases; the test below says why.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GPContainerCorpus);
 INSTANTIATE_TEST_SUITE_P(Corpus, GPContainerCorpus, ::testing::ValuesIn(corpusFiles()), [](const auto& info) {
     std::string name = info.param;
     for (char& c : name) {
@@ -118,5 +121,6 @@ INSTANTIATE_TEST_SUITE_P(Corpus, GPContainerCorpus, ::testing::ValuesIn(corpusFi
 
 TEST(GPContainerCorpusFiles, TheCorpusIsThere) {
     // Without the corpus the walk above runs no case; say so instead of passing quietly.
+    SV_REQUIRE_CORPUS();
     EXPECT_GE(corpusFiles().size(), 100u) << "corpus missing under " << kCorpus;
 }

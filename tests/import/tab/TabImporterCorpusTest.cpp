@@ -12,6 +12,7 @@
 #include "foundation/json/Json.h"
 #include "foundation/json/Parser.h"
 #include "tests/import/tab/SongBuilder.h"
+#include "tests/support/Corpus.h"
 #include "tools/tabdump/TabDump.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using marqo::TabImporter;
 
-const fs::path kCorpus = fs::path(SV_TESTDATA_DIR) / "gp";
+const fs::path kCorpus = marqo::testing::corpusGpDir();
 const fs::path kReferenceDir = fs::path(SV_SOURCE_DIR) / "tests" / "import" / "tab" / "reference";
 
 // The corpus folders of the formats whose readers the importer uses.
@@ -127,6 +128,7 @@ void compareWithSummary(const marqo::Document& doc, const nimbjson::json& summar
 }
 
 TEST(TabImporterCorpus, EveryFileImportsAndKeepsTheInvariants) {
+    SV_REQUIRE_CORPUS();
     const auto files = corpusFiles();
     ASSERT_FALSE(files.empty()) << "no corpus under " << kCorpus;
     const auto expected = summaries();
@@ -152,6 +154,7 @@ TEST(TabImporterCorpus, EveryFileImportsAndKeepsTheInvariants) {
 // Songs the corpus holds in several formats whose readers give the same music: the documents
 // must agree in everything but the file type.
 TEST(TabImporterCorpus, SameSongSameDocumentAcrossFormats) {
+    SV_REQUIRE_CORPUS();
     const char* const songs[] = {"accentuations",
                                  "dead",
                                  "fingering",
@@ -183,6 +186,7 @@ TEST(TabImporterCorpus, SameSongSameDocumentAcrossFormats) {
 // holds the dump of "gp5/bends.gp5". After a deliberate change of the import, make them again
 // with reference/make_reference_dumps.sh and review the diff.
 TEST(TabImporterCorpus, ReferenceDumps) {
+    SV_REQUIRE_CORPUS();
     std::vector<fs::path> references;
     for (const auto& entry : fs::directory_iterator(kReferenceDir)) {
         if (entry.path().extension() == ".txt") references.push_back(entry.path());
