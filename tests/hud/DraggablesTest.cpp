@@ -1,0 +1,156 @@
+// Draggable handles: hit rectangles, hover and drag states, grab points, the collection's order
+// and pruning, and what the shipped handle shader draws for each state.
+
+#include "hud/Draggables.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/scene/Node.h"
+#include "tests/hud/HudTestAssets.h"
+#include "tests/views/FlatSceneView.h"
+#include "tests/views/FrameTest.h"
+
+namespace marqo {
+namespace {
+
+using testing::FrameHarness;
+using testing::Rgba;
+
+class DraggablesTest : public testing::FrameTest {
+  protected:
+    FrameHarness::Options options() const override {
+        FrameHarness::Options o;
+        o.testAssets = {{"materials.mdb", testing::kHudTestMaterials}};
+        return o;
+    }
+    void SetUp() override {
+        FrameTest::SetUp();
+        if (!harness || !harness->ready()) return;
+        view = std::make_shared<testing::FlatSceneView>(harness->context, "test");
+        harness->show(view);
+    }
+    void releaseScene() override { view.reset(); }
+
+    std::shared_ptr<Draggable> handle(int x, int y, int w, int h, bool ninePatch = true) {
+        return Draggable::create(
+            harness->context, view->root, x, y, w, h, ninePatch, 0,
+            [this](auto&) { events.push_back("start"); },
+            [this](auto&, int fx, int fy, int tx, int ty) {
+                events.push_back("drag " + std::to_string(fx) + "," + std::to_string(fy) + " -> " +
+                                 std::to_string(tx) + "," + std::to_string(ty));
+            },
+            [this](auto&) { events.push_back("end"); });
+    }
+
+    std::shared_ptr<testing::FlatSceneView> view;
+    std::vector<std::string> events;
+};
+
+TEST_F(DraggablesTest, HitRectangleIncludesBothEdges) {
+    auto h = handle(10, 20, 5, 5);
+    struct Case {
+        int x, y;
+        bool hit;
+    } cases[] = {{7, 20, false},  {8, 20, true},  {13, 20, true}, {14, 20, false},
+                 {10, 17, false}, {10, 18, true}, {10, 23, true}, {10, 24, false}};
+    for (const Case& c : cases) EXPECT_EQ(h->hitTest(c.x, c.y), c.hit) << c.x << "," << c.y;
+    // A handle inside a hidden parent is not hit.
+    auto parent = brisel::Node::createChild(view->root, 0);
+    auto inner = Draggable::create(harness->context, parent, 10, 20, 5, 5, true, 0, {}, {}, {});
+    parent->setVisible(false);
+    EXPECT_FALSE(inner->hitTest(10, 20));
+}
+
+TEST_F(DraggablesTest, FindAtTakesTheFirstAddedLiveHandleAndHiddenOnesToo) {
+    Draggables set(view->stats);
+    auto first = handle(50, 50, 20, 20);
+    auto second = handle(55, 55, 20, 20);
+    set.add(second);
+    set.add(first);
+    EXPECT_EQ(set.findAt(56, 56), second);
+    second->hide();
+    EXPECT_EQ(set.findAt(56, 56), second);  // the state plays no part in finding
+    EXPECT_EQ(set.findAt(0, 0), nullptr);
+    second.reset();
+    EXPECT_EQ(set.findAt(56, 56), first);
+    EXPECT_EQ(set.size(), 2u);
+    set.update();
+    EXPECT_EQ(set.size(), 1u);
+    EXPECT_EQ(view->stats->dragCount(), 1);
+}
+
+TEST_F(DraggablesTest, HoverAndDragStates) {
+    auto h = handle(50, 50, 10, 10);
+    std::vector<bool> hovers;
+    h->onHover = [&](bool inside) { hovers.push_back(inside); };
+    h->hover(50, 50);
+    h->hover(51, 51);
+    EXPECT_EQ(h->state, Draggable::kHovered);
+    h->startDrag({}, 50, 50);
+    EXPECT_EQ(h->state, Draggable::kDragged);
+    h->hover(0, 0);  // a dragged handle ignores hover
+    EXPECT_EQ(h->state, Draggable::kDragged);
+    h->endDrag({});
+    EXPECT_EQ(h->state, Draggable::kHovered);  // even though the pointer is elsewhere
+    h->hover(0, 0);
+    EXPECT_EQ(h->state, Draggable::kIdle);
+    EXPECT_EQ(hovers, (std::vector<bool>{true, false}));
+    EXPECT_EQ(events, (std::vector<std::string>{"start", "end"}));
+
+    h->hide();
+    h->hover(50, 50);
+    h->startDrag({}, 50, 50);
+    EXPECT_EQ(h->state, Draggable::kHidden);
+    h->show();
+    EXPECT_EQ(h->state, Draggable::kIdle);
+}
+
+TEST_F(DraggablesTest, DragStepsReportFromTheGrabPoint) {
+    auto h = handle(50, 50, 10, 10);  // drawn corner (45, 45)
+    h->startDrag({}, 47, 48);         // grabbed 2, 3 inside
+    h->drag({}, 60, 70);
+    h->drag({}, 65, 72);  // no place between: from the first pointer plus the grab offset
+    h->place(view->root, 60, 70, 0);
+    h->drag({}, 61, 71);  // re-placed: from the new corner (55, 65) plus the grab offset
+    EXPECT_EQ(events, (std::vector<std::string>{"start", "drag 47,48 -> 60,70", "drag 62,73 -> 65,72",
+                                                "drag 57,68 -> 61,71"}));
+}
+
+TEST_F(DraggablesTest, AHandleWithoutNinePatchHasNoMeshButIsHit) {
+    auto h = handle(30, 30, 8, 8, false);
+    EXPECT_EQ(h->getNode()->getMesh(), nullptr);
+    EXPECT_TRUE(h->hitTest(34, 34));
+    auto drawn = handle(30, 30, 8, 8, true);
+    EXPECT_NE(drawn->getNode()->getMesh(), nullptr);
+}
+
+TEST_F(DraggablesTest, ADroppedHandleTakesItsNodeOutOfTheScene) {
+    auto h = handle(30, 30, 8, 8);
+    std::weak_ptr<brisel::Node> node = h->getNode();
+    EXPECT_EQ(view->root->getChildren().size(), 1u);
+    h.reset();
+    harness->pumpRendering();
+    EXPECT_TRUE(view->root->getChildren().empty());
+    EXPECT_TRUE(node.expired());
+}
+
+TEST_F(DraggablesTest, ShowsIdleThenHoveredColourAndNothingWhenHidden) {
+    Draggables set(view->stats);
+    auto h = handle(100, 60, 20, 10);
+    set.add(h);
+    set.update();
+    harness->frame(*view);
+    EXPECT_TRUE(harness->allNear(92, 57, 108, 63, Rgba{255, 0, 0, 255}));
+    EXPECT_TRUE(harness->allNear(0, 0, 80, 40, Rgba{0, 0, 0, 255}));
+    set.hover(100, 60);
+    set.update();
+    harness->frame(*view);
+    EXPECT_TRUE(harness->allNear(92, 57, 108, 63, Rgba{0, 255, 0, 255}));
+    h->hide();
+    set.update();
+    harness->frame(*view);
+    EXPECT_TRUE(harness->allNear(85, 50, 115, 70, Rgba{0, 0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace marqo
