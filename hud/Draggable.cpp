@@ -4,7 +4,6 @@
 #include "engine/resources/MeshBuilder.h"
 #include "engine/scene/Material.h"
 #include "engine/scene/Node.h"
-#include "views/ContextServices.h"
 
 namespace marqo {
 
@@ -16,7 +15,7 @@ std::shared_ptr<Draggable> Draggable::create(std::shared_ptr<AppContext> appCont
     auto handle =
         std::make_shared<Draggable>(std::move(appContext), width, height, ninePatch, std::move(onDragStart),
                                     std::move(onDrag), std::move(onDragEnd));
-    handle->material = context::getMaterial(*handle->appContext, "overview.draggable");
+    handle->material = handle->appContext->getMaterial("overview.draggable");
     handle->place(parent, x, y, depth);
     return handle;
 }
@@ -32,7 +31,7 @@ Draggable::Draggable(std::shared_ptr<AppContext> context, int w, int h, bool nin
       ninePatch(nine) {}
 
 Draggable::~Draggable() {
-    if (node && appContext) context::removeNode(*appContext, node);
+    if (node && appContext) appContext->removeNode(node);
 }
 
 void Draggable::place(const std::shared_ptr<brisel::Node>& parent, int x, int y, float newDepth) {
