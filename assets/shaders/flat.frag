@@ -1,7 +1,7 @@
 #version 300 es
 precision mediump float;
-uniform vec4 color;
+flat in vec4 nodeColor;
 out vec4 fColor;
 void main() {
-    fColor = color;
+    fColor = nodeColor;
 }

@@ -1,12 +1,15 @@
 // The shipped asset kit: every material of "materials.mdb" loads and its shader builds without a
-// log line; every uniform a program reads is fed by the engine or set by the material; the font
-// atlases have the cells the text layout expects.
+// log line; every uniform a program reads is fed by the engine or set by the material; fragment
+// shaders read no value that changes from node to node; the font atlases have the cells the text
+// layout expects.
 
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -93,6 +96,31 @@ TEST(EngineKitTest, TheMaterialFileDefinesEveryNamedMaterial) {
         auto material = Material::get(kitAssets(), "materials.mdb", name, 0);
         EXPECT_EQ(material->getUniform("color").type, Uniform::kVec4) << name;
     }
+}
+
+// The uniforms a fragment shader may read besides samplers: values that stay the same for a whole
+// pass. Per-node values (a node's "color", "ambient" or any uniform a node overrides) are read in
+// the vertex shader and handed on as flat outputs: the software rasteriser copies the fragment
+// stage's whole state for every draw whose fragment uniforms changed, several times the cost of a
+// vertex-stage change.
+const std::set<std::string> kPerPassUniforms = {"vLight", "mPV", "mV"};
+
+TEST(EngineKitTest, FragmentShadersReadOnlySamplersAndPerPassValues) {
+    const std::regex declaration(R"(^\s*uniform\s+(?:(?:lowp|mediump|highp)\s+)?(\w+)\s+(\w+))");
+    int shaders = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kAssetRoot + "/shaders")) {
+        if (entry.path().extension() != ".frag") continue;
+        ++shaders;
+        std::istringstream lines(readFile(entry.path().string()));
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch match;
+            if (!std::regex_search(line, match, declaration)) continue;
+            const bool sampler = match[1].str().find("sampler") != std::string::npos;
+            EXPECT_TRUE(sampler || kPerPassUniforms.count(match[2].str()))
+                << entry.path().filename() << " reads " << match[2] << " per fragment";
+        }
+    }
+    EXPECT_GE(shaders, 4);
 }
 
 TEST(EngineKitTest, FontAtlasesHaveFullHeightCellsASpaceAndAGutter) {
