@@ -25,6 +25,7 @@
 
 #include "engine/assets/AssetManager.h"
 #include "engine/core/Cache.h"
+#include "engine/core/HeapTuning.h"
 #include "engine/core/RenderingState.h"
 #include "engine/core/ShaderFromFile.h"
 #include "engine/resources/Atlas.h"
@@ -58,6 +59,7 @@ struct Scene {
 
 // Builds the scene of `size` nodes (a multiple of 1,000) in a new context.
 void build(Scene& s, const Size& size) {
+    keepFreedHeapForFrames();  // as the program does at start
     // The old scene goes while its context is still current, and the context last.
     s.batcher.clear();
     s.root.reset();

@@ -3,11 +3,13 @@
 #include <GL/glew.h>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/HeapTuning.h"
 #include "engine/core/ShadowGenerateShaderProgram.h"
 
 namespace brisel {
 
 std::shared_ptr<RenderingState> RenderingState::create() {
+    keepFreedHeapForFrames();
     auto state = std::make_shared<RenderingState>();
     state->shadowProgram = ShadowGenerateShaderProgram::create();
     return state;
