@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <functional>
 #include <latch>
 
 #include "document/postprocess/ChordNamesPostprocesor.h"
@@ -185,12 +186,12 @@ void BM_PostprocessSongOnPool(benchmark::State& state) {
     auto assets = shippedAssets();
     const auto& doc = song();
     nimbtask::Scheduler scheduler(static_cast<int>(state.range(0)));
-    auto docChange = DocChangeController::create();
+    const std::function<void()> changed = [] {};
     for (auto _ : state) {
         std::latch finished(2 + kTracks);
         scheduler.post(
             [&] {
-                runMeasureMinMaxFretPass(doc, docChange);
+                runMeasureMinMaxFretPass(doc, changed);
                 finished.count_down();
             },
             2);
@@ -200,7 +201,7 @@ void BM_PostprocessSongOnPool(benchmark::State& state) {
                 for (const auto& track : doc->tracks) {
                     scheduler.post(
                         [&, run, track] {
-                            runChordNamesPass(*run, track, docChange);
+                            runChordNamesPass(*run, track, changed);
                             finished.count_down();
                         },
                         2);
@@ -209,7 +210,7 @@ void BM_PostprocessSongOnPool(benchmark::State& state) {
             2);
         scheduler.post(
             [&] {
-                runStrokeRepeatsPass(doc, docChange);
+                runStrokeRepeatsPass(doc, changed);
                 finished.count_down();
             },
             2);

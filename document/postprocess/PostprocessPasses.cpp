@@ -7,22 +7,21 @@
 namespace marqo {
 namespace {
 
-void notifyChange(const std::shared_ptr<DocChangeController>& docChange) {
-    if (docChange) docChange->notify(docChange);
+void notifyChange(const std::function<void()>& changed) {
+    if (changed) changed();
 }
 
 }  // namespace
 
 void runMeasureMinMaxFretPass(const std::shared_ptr<Document>& document,
-                              const std::shared_ptr<DocChangeController>& docChange) {
+                              const std::function<void()>& changed) {
     MeasureMinMaxFretPostprocessor().calculate(document);
-    notifyChange(docChange);
+    notifyChange(changed);
 }
 
-void runStrokeRepeatsPass(const std::shared_ptr<Document>& document,
-                          const std::shared_ptr<DocChangeController>& docChange) {
+void runStrokeRepeatsPass(const std::shared_ptr<Document>& document, const std::function<void()>& changed) {
     StrokeRepeatsPostprocessor().calculate(document);
-    notifyChange(docChange);
+    notifyChange(changed);
 }
 
 std::shared_ptr<const ChordNamingRun> startChordNaming(std::shared_ptr<brisel::AssetManager> assets) {
@@ -34,9 +33,9 @@ std::shared_ptr<const ChordNamingRun> startChordNaming(std::shared_ptr<brisel::A
 }
 
 void runChordNamesPass(const ChordNamingRun& run, const std::shared_ptr<Track>& track,
-                       const std::shared_ptr<DocChangeController>& docChange) {
+                       const std::function<void()>& changed) {
     ChordNamesPostprocesor(run.assets, track, run.tables).process(*run.heuristic);
-    notifyChange(docChange);
+    notifyChange(changed);
 }
 
 }  // namespace marqo

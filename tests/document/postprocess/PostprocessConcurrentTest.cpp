@@ -1,10 +1,11 @@
 // The three passes on workers at once over one shared document while renderers read what they
 // write. Run under ThreadSanitizer in CI; here the readers also check that they only ever see a
-// whole chord name, and the views' listener counts one notification per finished pass.
+// whole chord name, and every finished pass reports one change.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -21,12 +22,6 @@ using testing::shippedAssets;
 constexpr int kTracks = 4;
 constexpr int kMeasures = 48;
 constexpr int kRounds = 6;
-
-class CountingListener : public UIControllerListener {
-  public:
-    void onControllerChange(const std::shared_ptr<UIController>&) override { ++calls; }
-    std::atomic<int> calls{0};
-};
 
 // Four tracks of C, G and Am strokes, a repeated G inside each measure.
 std::shared_ptr<Document> makeSong() {
@@ -46,9 +41,8 @@ std::shared_ptr<Document> makeSong() {
 TEST(PostprocessConcurrent, RenderersSeeWholeChordNamesWhileThePassesRun) {
     auto assets = shippedAssets();
     auto doc = makeSong();
-    auto docChange = DocChangeController::create();
-    auto listener = std::make_shared<CountingListener>();
-    docChange->addListener(listener);
+    std::atomic<int> changes{0};
+    const std::function<void()> changed = [&] { ++changes; };
     const std::set<std::string> allowed = {"", "C", "G", "Am"};
 
     std::atomic<bool> done{false};
@@ -78,22 +72,22 @@ TEST(PostprocessConcurrent, RenderersSeeWholeChordNamesWhileThePassesRun) {
     for (int round = 0; round < kRounds; ++round) {
         // As the document life cycle posts them: fret ranges, chord names, stroke repeats.
         std::vector<std::thread> workers;
-        workers.emplace_back([&] { runMeasureMinMaxFretPass(doc, docChange); });
+        workers.emplace_back([&] { runMeasureMinMaxFretPass(doc, changed); });
         workers.emplace_back([&] {
             auto run = startChordNaming(assets);
             std::vector<std::thread> perTrack;
             for (const auto& track : doc->tracks)
-                perTrack.emplace_back([&, track] { runChordNamesPass(*run, track, docChange); });
+                perTrack.emplace_back([&, track] { runChordNamesPass(*run, track, changed); });
             for (auto& t : perTrack) t.join();
         });
-        workers.emplace_back([&] { runStrokeRepeatsPass(doc, docChange); });
+        workers.emplace_back([&] { runStrokeRepeatsPass(doc, changed); });
         for (auto& t : workers) t.join();
     }
     done = true;
     for (auto& t : renderers) t.join();
 
     EXPECT_EQ(torn, 0);
-    EXPECT_EQ(listener->calls, kRounds * (2 + kTracks));
+    EXPECT_EQ(changes, kRounds * (2 + kTracks));
     for (const auto& track : doc->tracks) {
         for (const auto& measure : track->measures) {
             EXPECT_EQ(measure->minFret, 1);
