@@ -30,6 +30,9 @@ run_tests() {  # run_tests <dir> [ctest args...]
 echo "== formatting (clang-format, every tracked C++ file)"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
+echo "== layers (every project #include against docs/architecture.md)"
+python3 scripts/check_layers.py
+
 echo "== build (warnings are errors)"
 configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_WERROR=ON
 cmake --build build/test -j "$jobs"
