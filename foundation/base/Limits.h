@@ -9,7 +9,7 @@
 
 namespace marqo::limits {
 
-// ---- Text formats ---------------------------------------------------------------------------
+// ---- Text formats ------------------------------------------------------------------------------
 // Nesting of JSON arrays/objects: real configuration and documents nest fewer than 20 levels;
 // 512 keeps a recursive reader far from the stack's end.
 inline constexpr int kJsonMaxDepth = 512;
@@ -22,66 +22,90 @@ inline constexpr std::int64_t kXmlMaxFileBytes = 64LL * 1024 * 1024;
 // layout holds a few dozen widgets; 256 keeps the recursive layout far from the stack's end.
 inline constexpr int kLayoutMaxReferenceChain = 256;
 
-// ---- Guitar Pro files (binary GP3/GP4/GP5 reader, shared with the GPX/GP readers) ----------
+// ---- Configuration store -----------------------------------------------------------------------
+// References ("@name") followed while reading one setting: the shipped files chain at most two;
+// anything longer (or a cycle) is a broken file and reads as a missing value.
+inline constexpr int kConfigMaxReferenceDepth = 8;
+// References followed in all while reading one setting. A reference's path may step through
+// further references, so depth alone allows levels^steps of them from a few hundred bytes; a read
+// of the shipped files follows at most two.
+inline constexpr int kConfigMaxReferencesPerRead = 64;
+// Size of the user file "config.json": a few hundred bytes per known document, so even 10,000
+// documents stay below 10 MiB; a larger file is not a configuration file.
+inline constexpr std::size_t kConfigMaxUserFileBytes = 64u * 1024u * 1024u;
+
+// ---- Guitar Pro files (binary GP3/GP4/GP5 reader, shared with the GPX/GP readers) --------------
 // Every count read from a file is also checked against the bytes still left (each item needs at
 // least a few bytes), so no count can make a reader allocate more than the file could describe.
 // Whole file held in memory: the largest real GP3-GP5 files are a few MiB (embedded sound-bank
 // data aside); 256 MiB is far above any song and far below what a desktop can hold.
 inline constexpr std::size_t kGpMaxFileBytes = 256u * 1024 * 1024;
 // Measures of a song: long real songs stay below 1,000; sixteen times that leaves ample room.
-inline constexpr int32_t kGpMaxMeasures = 16384;
+inline constexpr std::int32_t kGpMaxMeasures = 16384;
 // Tracks of a song: real songs hold a few dozen at most.
-inline constexpr int32_t kGpMaxTracks = 256;
+inline constexpr std::int32_t kGpMaxTracks = 256;
 // Strings of a track: the format stores seven tunings, so 1..7 are the only valid counts.
-inline constexpr int32_t kGpMinStrings = 1;
-inline constexpr int32_t kGpMaxStrings = 7;
+inline constexpr std::int32_t kGpMinStrings = 1;
+inline constexpr std::int32_t kGpMaxStrings = 7;
 // Beats in one voice of one measure: 128 sixty-fourths fill a 32/4 bar; ten times that is ample.
-inline constexpr int32_t kGpMaxBeatsPerVoice = 1280;
+inline constexpr std::int32_t kGpMaxBeatsPerVoice = 1280;
 // Points of a bend or tremolo-bar curve: real curves hold at most 13 (one per twelfth and the end).
-inline constexpr int32_t kGpMaxBendPoints = 128;
+inline constexpr std::int32_t kGpMaxBendPoints = 128;
 // Notice lines of a song: real files hold a handful.
-inline constexpr int32_t kGpMaxNotices = 4096;
+inline constexpr std::int32_t kGpMaxNotices = 4096;
 // Bytes of one stored text (titles, markers, lyrics lines): lyrics of a long song are a few KiB.
-inline constexpr int32_t kGpMaxStringBytes = 1024 * 1024;
+inline constexpr std::int32_t kGpMaxStringBytes = 1024 * 1024;
 // Approximate bytes of the beats and notes a binary file builds (each takes a few hundred bytes for
 // a few file bytes): the largest corpus song builds 8.5 MiB; thirty times that, as for the score.
 inline constexpr std::size_t kGpMaxSongBytes = std::size_t(256) << 20;
 // Length of a song's play order with repeats written out: a repeat plays at most 127 times, so a
 // hostile file could ask for 127 x the measure count; real songs play fewer than 5,000 measures.
-inline constexpr int32_t kPlayOrderMaxMeasures = 100000;
+inline constexpr std::int32_t kPlayOrderMaxMeasures = 100000;
 
-// ---- Tablature import (a Guitar Pro song converted into a document) -------------------------
+// ---- GPX containers and the score XML ("score.gpif") -------------------------------------------
+// Bytes a BCFZ stream may decompress to. The BCFS image of a real GPX file is well under 1 MiB
+// (the score and a few small files); one back reference of 31 bits can add 32 KiB, so without a
+// cap a 1 MiB file could ask for gigabytes.
+inline constexpr std::size_t kGpxMaxImageBytes = std::size_t(64) << 20;
+// Bytes of score text handed to the score reader: the XML reader's own file limit.
+inline constexpr std::size_t kScoreMaxXmlBytes = std::size_t(kXmlMaxFileBytes);
+// Elements in a score refer to each other by id, and one element (a rhythm, a beat, a bar) may be
+// named from many places, so a small text can describe a huge song. Two budgets bound a read:
+// the approximate bytes of the records built (the largest corpus score builds about 8 MiB;
+// thirty times that leaves room for long many-track songs) ...
+inline constexpr std::size_t kScoreMaxSongBytes = std::size_t(256) << 20;
+// ... and the elements and list items walked (the largest corpus score walks about 250,000;
+// a hundred million take about a second).
+inline constexpr std::size_t kScoreMaxElementVisits = 100'000'000;
+// A tempo automation may name a bar past the last master bar (the song is then extended to it),
+// but not further than this: real files name bars inside the song.
+inline constexpr std::int32_t kScoreMaxTempoBarsPastEnd = 64;
+// String numbers of a note: Guitar Pro instruments have at most 10 strings; a note on a string
+// outside 0..kScoreMaxStrings-1 is kept without its string (the importer drops such notes).
+inline constexpr std::int32_t kScoreMaxStrings = 32;
+
+// ---- Tablature import (a Guitar Pro song converted into a document) ----------------------------
 // Strings of a track in the document: binary files hold at most 7 and score files offer 8-string
 // guitars; 12 leaves room for rarer instruments while a hostile string number cannot make a
 // track allocate a huge tuning.
-inline constexpr int32_t kImportMaxStrings = 12;
+inline constexpr std::int32_t kImportMaxStrings = 12;
 // Length of one beat in ticks (65536 per quarter note): the longest plain beat, a double-dotted
 // whole, lasts 458752; tuplets stretch a note a few times at most; 16 whole notes is ample.
-inline constexpr int32_t kImportMaxBeatTicks = 16 * 262144;
+inline constexpr std::int32_t kImportMaxBeatTicks = 16 * 262144;
 // Tempo in quarter notes per minute: Guitar Pro's tempo field stops below 1000.
-inline constexpr int32_t kImportMaxTempo = 1000;
+inline constexpr std::int32_t kImportMaxTempo = 1000;
 // Lyric lines: Guitar Pro songs have five.
-inline constexpr int32_t kImportMaxLyricLines = 5;
+inline constexpr std::int32_t kImportMaxLyricLines = 5;
 // Events and notes of one document, counted before anything is built (repeats written out, every
 // track): a long song with many tracks makes about a million events; an event with its notes
 // takes a few hundred bytes, so these keep a document under about 2 GiB.
-inline constexpr int64_t kImportMaxEvents = 4'000'000;
-inline constexpr int64_t kImportMaxNotes = 8'000'000;
+inline constexpr std::int64_t kImportMaxEvents = 4'000'000;
+inline constexpr std::int64_t kImportMaxNotes = 8'000'000;
 // Measures of a document: one per track for every measure played; empty ones cost about as much as
 // an event, and a small song of many tracks with a long repeat would otherwise make billions.
-inline constexpr int64_t kImportMaxMeasures = 4'000'000;
+inline constexpr std::int64_t kImportMaxMeasures = 4'000'000;
 
-// ---- Images ----------------------------------------------------------------------------------
-// Pixels an image header may declare before it is refused, checked before decoding allocates:
-// 64 Mpixel (8192 x 8192, 256 MiB as RGBA) is far beyond any cover or atlas we draw.
-inline constexpr uint64_t kImageMaxPixels = uint64_t(1) << 26;
-
-// ---- Engine mesh files (".mesh" and Wavefront ".obj" models among the assets) ---------------
-// Bytes of one mesh file, checked before it is read: the 3D view's models are a few KiB each;
-// 64 MiB (about two million vertices in either format) is far beyond any model it draws.
-inline constexpr std::uint64_t kMeshMaxFileBytes = std::uint64_t(64) << 20;
-
-// ---- Zip archives (".svd" containers, zipped ".gp" files) ------------------------------------
+// ---- Zip archives (".svd" containers, zipped ".gp" files) --------------------------------------
 // An entry is read whole into one vector sized from the central directory, so every use caps the
 // size an archive may declare before anything is allocated.
 // "index.json" and "doc.json" of a ".svd": a long song with dense tablature is a few MiB of JSON.
@@ -99,57 +123,37 @@ inline constexpr std::uint64_t kZipMaxEntryBytes = kZipMaxAudioEntryBytes;
 // Memory the LZMA decoder of a method-14 entry may take: its dictionary never needs to exceed the
 // entry's size, so it is clamped to that; 64 MiB is the largest dictionary of the standard presets.
 inline constexpr std::uint64_t kZipMaxLzmaMemoryBytes = std::uint64_t(80) << 20;
-// ---- Configuration store ---------------------------------------------------------------------
-// References ("@name") followed while reading one setting: the shipped files chain at most two;
-// anything longer (or a cycle) is a broken file and reads as a missing value.
-inline constexpr int kConfigMaxReferenceDepth = 8;
-// References followed in all while reading one setting. A reference's path may step through
-// further references, so depth alone allows levels^steps of them from a few hundred bytes; a read
-// of the shipped files follows at most two.
-inline constexpr int kConfigMaxReferencesPerRead = 64;
-// Size of the user file "config.json": a few hundred bytes per known document, so even 10,000
-// documents stay below 10 MiB; a larger file is not a configuration file.
-inline constexpr std::size_t kConfigMaxUserFileBytes = 64u * 1024u * 1024u;
 
-// ---- GPX containers and the score XML ("score.gpif") ------------------------------------------
-// Bytes a BCFZ stream may decompress to. The BCFS image of a real GPX file is well under 1 MiB
-// (the score and a few small files); one back reference of 31 bits can add 32 KiB, so without a
-// cap a 1 MiB file could ask for gigabytes.
-inline constexpr std::size_t kGpxMaxImageBytes = std::size_t(64) << 20;
-// Bytes of score text handed to the score reader: the XML reader's own file limit.
-inline constexpr std::size_t kScoreMaxXmlBytes = std::size_t(kXmlMaxFileBytes);
-// Elements in a score refer to each other by id, and one element (a rhythm, a beat, a bar) may be
-// named from many places, so a small text can describe a huge song. Two budgets bound a read:
-// the approximate bytes of the records built (the largest corpus score builds about 8 MiB;
-// thirty times that leaves room for long many-track songs) ...
-inline constexpr std::size_t kScoreMaxSongBytes = std::size_t(256) << 20;
-// ... and the elements and list items walked (the largest corpus score walks about 250,000;
-// a hundred million take about a second).
-inline constexpr std::size_t kScoreMaxElementVisits = 100'000'000;
-// A tempo automation may name a bar past the last master bar (the song is then extended to it),
-// but not further than this: real files name bars inside the song.
-inline constexpr int32_t kScoreMaxTempoBarsPastEnd = 64;
-// String numbers of a note: Guitar Pro instruments have at most 10 strings; a note on a string
-// outside 0..kScoreMaxStrings-1 is kept without its string (the importer drops such notes).
-inline constexpr int32_t kScoreMaxStrings = 32;
-// ---- Audio (backing tracks) -----------------------------------------------------------------
+// ---- Images ------------------------------------------------------------------------------------
+// Pixels an image header may declare before it is refused, checked before decoding allocates:
+// 64 Mpixel (8192 x 8192, 256 MiB as RGBA) is far beyond any cover or atlas we draw.
+inline constexpr std::uint64_t kImageMaxPixels = std::uint64_t(1) << 26;
+
+// ---- Engine mesh files (".mesh" and Wavefront ".obj" models among the assets) ------------------
+// Bytes of one mesh file, checked before it is read: the 3D view's models are a few KiB each;
+// 64 MiB (about two million vertices in either format) is far beyond any model it draws.
+inline constexpr std::uint64_t kMeshMaxFileBytes = std::uint64_t(64) << 20;
+
+// ---- Audio (backing tracks) --------------------------------------------------------------------
 // An MP3 file is read into memory whole (and kept with the document): a 2-hour MP3 at 320 kbit/s
 // is about 290 MB; 512 MiB is above any backing track and far below what a desktop can hold.
-inline constexpr uint64_t kAudioMaxFileBytes = 512ull * 1024 * 1024;
+inline constexpr std::uint64_t kAudioMaxFileBytes = 512ull * 1024 * 1024;
 // Decoded 16-bit samples of one track: 2^29 is about 93 minutes of 48 kHz stereo (1 GiB). It
 // keeps every sample index of the track far inside the 32-bit index its sample lookup takes.
-inline constexpr uint64_t kAudioMaxSamples = uint64_t(1) << 29;
+inline constexpr std::uint64_t kAudioMaxSamples = std::uint64_t(1) << 29;
 // Channels of a WAV track: 8 is 7.1 surround, the widest layout an audio file is written with.
-inline constexpr uint32_t kAudioMaxChannels = 8;
+inline constexpr std::uint32_t kAudioMaxChannels = 8;
 // Sample rate of a track: 768 kHz is the highest rate audio interfaces offer; a higher or zero
 // rate is refused before the player divides by it.
-inline constexpr uint32_t kAudioMaxSampleRate = 768000;
-inline constexpr std::size_t kId3MaxFrames = 4096;  // frames of one ID3v2 tag kept (real: a few dozen)
-// ---- Audio playback ---------------------------------------------------------------------------
+inline constexpr std::uint32_t kAudioMaxSampleRate = 768000;
+// Frames of one ID3v2 tag kept while the cover picture is looked for: real tags hold a few dozen.
+inline constexpr std::size_t kId3MaxFrames = 4096;
+
+// ---- Audio playback ----------------------------------------------------------------------------
 // "pcmPlayback/bufferTime" of the user's configuration, in milliseconds: below 10 ms the refills
 // would have to outrun any sound device's own period; above 2 s a speed or position change
 // already takes 4 s to be heard (two buffers in flight). Values outside are taken to the bound.
-inline constexpr int32_t kMixerMinBufferTimeMs = 10;
-inline constexpr int32_t kMixerMaxBufferTimeMs = 2000;
+inline constexpr std::int32_t kMixerMinBufferTimeMs = 10;
+inline constexpr std::int32_t kMixerMaxBufferTimeMs = 2000;
 
 }  // namespace marqo::limits
