@@ -1,13 +1,12 @@
 #include "document/zip/ZipWriteDataImpl.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <string_view>
+
+#include "foundation/base/DurableFile.h"
 
 namespace ziparch {
 namespace {
@@ -91,7 +90,8 @@ void ZipWriteDataImpl::save(const std::string& path) {
         std::filesystem::remove(tmpPath, ignored);
         failSave();
     }
-    // rename() replaces the target in one step: a reader sees the old file or the new one.
+    // rename() replaces the target in one step: a reader sees the old file or the new one. The
+    // folder is flushed after it, or a power cut soon after the save could undo the rename.
     std::error_code error;
     std::filesystem::rename(tmpPath, path, error);
     if (error) {
@@ -99,35 +99,29 @@ void ZipWriteDataImpl::save(const std::string& path) {
         std::filesystem::remove(tmpPath, ignored);
         failSave();
     }
+    marqo::syncFolder(std::filesystem::path(path).parent_path());
 }
 
 bool ZipWriteDataImpl::writeArchiveTo(const std::string& tmpPath) {
-    std::FILE* file = std::fopen(tmpPath.c_str(), "wb");
-    if (!file) return false;
-    bool ok = true;
+    marqo::DurableFile file(tmpPath);
     if (entryCount_ == 0) {
-        ok = std::fwrite(kEmptyArchive.data(), 1, kEmptyArchive.size(), file) == kEmptyArchive.size();
+        file.write(
+            std::string_view(reinterpret_cast<const char*>(kEmptyArchive.data()), kEmptyArchive.size()));
     } else if (zip_source_open(output_) == 0) {
-        std::array<uint8_t, 64 * 1024> chunk{};
+        std::array<char, 64 * 1024> chunk{};
         for (;;) {
             const zip_int64_t n = zip_source_read(output_, chunk.data(), chunk.size());
-            if (n < 0) ok = false;
-            if (n <= 0) break;
-            if (std::fwrite(chunk.data(), 1, static_cast<size_t>(n), file) != static_cast<size_t>(n)) {
-                ok = false;
-                break;
+            if (n < 0) {
+                zip_source_close(output_);
+                return false;
             }
+            if (n == 0 || !file.write(std::string_view(chunk.data(), static_cast<size_t>(n)))) break;
         }
         zip_source_close(output_);
     } else {
-        ok = false;
+        return false;
     }
-    // A full disk may show only when the buffer is flushed or the file is closed.
-    ok = std::fflush(file) == 0 && ok;
-    // EINVAL: the file lives where synchronising means nothing; the data is written all the same.
-    ok = (::fsync(fileno(file)) == 0 || errno == EINVAL) && ok;
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    return file.finish();
 }
 
 }  // namespace ziparch

@@ -1,7 +1,8 @@
 #pragma once
 // The zip writer over libzip. The archive is built in a memory buffer: entries are attached as
 // sources over the caller's bytes (no copy) and deflated only when save closes the archive;
-// save then writes the finished bytes to "<path>.tmp" and renames that over the target.
+// save then writes the finished bytes durably to "<path>.tmp" (foundation/base/DurableFile.h),
+// renames that over the target and flushes the folder.
 //
 // Thread safety: as ZipWriteData, one thread at a time.
 
