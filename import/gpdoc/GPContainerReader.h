@@ -24,6 +24,10 @@ class GPContainerReader {
     // Loads the whole file; FileNotFound when it cannot be opened or read.
     explicit GPContainerReader(const std::filesystem::path& path);
 
+    // data_ may refer to this reader's own owned_: a copy would read the original's bytes.
+    GPContainerReader(const GPContainerReader&) = delete;
+    GPContainerReader& operator=(const GPContainerReader&) = delete;
+
     std::shared_ptr<GPDocument> readGpx();
     std::shared_ptr<GPDocument> readGp7();
 

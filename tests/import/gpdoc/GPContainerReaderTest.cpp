@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <type_traits>
 
 #include "GPContainerTestSupport.h"
 #include "document/zip/ZipExceptions.h"
@@ -15,6 +16,10 @@ using namespace gpxtest;
 using gpdoc::decompressBcfz;
 
 namespace {
+
+// A reader may refer into its own buffer, so a copy would read the original's bytes.
+static_assert(!std::is_copy_constructible_v<gpdoc::GPContainerReader>);
+static_assert(!std::is_copy_assignable_v<gpdoc::GPContainerReader>);
 
 constexpr size_t kNoCap = size_t(1) << 30;
 
