@@ -11,6 +11,9 @@ struct Tempo {
     // A measure of no length has no tempo: the result is 0.
     static Tempo fromMeasure(int32_t measureTicks, int64_t lenMs);
 
+    // The tempo of `bpm` quarter notes per minute: bpm * kTicksPerQuarter / 60, truncating.
+    static Tempo fromBpm(int32_t bpm);
+
     // (ticks * 1000) / ticksPerSecond, truncating; 0 for a tempo of 0.
     int64_t ticksToMs(int32_t ticks) const;
 

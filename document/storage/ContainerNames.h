@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "document/model/TimeMath.h"
+
 namespace marqo::svd {
 
 inline constexpr const char* kIndexEntry = "index.json";
@@ -17,7 +19,7 @@ inline constexpr const char* kTabEntryPrefix = "tab.";
 // "fileVersion" of doc.json and "version" of index.json.
 inline constexpr int kContainerVersion = 1;
 // Ticks of a quarter note, written for readers of the file; never read back.
-inline constexpr int kDurationQuarter = 65536;
+inline constexpr int kDurationQuarter = timemath::kTicksPerQuarter;
 
 // Whether a cover entry of this name would collide with an entry the writer adds itself
 // (the JSON entries, a backing track or any tablature entry).

@@ -1,5 +1,6 @@
 #include "import/tab/BeatDuration.h"
 
+#include "document/model/TimeMath.h"
 #include "foundation/base/Limits.h"
 
 #include <algorithm>
@@ -10,7 +11,8 @@ BeatLength beatDurationTicks(const gpdoc::Beat& beat) {
     BeatLength result;
     const int32_t code = std::clamp(beat.duration, kMinDurationCode, kMaxDurationCode);
     result.codeClamped = code != beat.duration;
-    const int64_t base = code >= 0 ? (int64_t{65536} >> code) : (int64_t{65536} << -code);
+    constexpr int64_t kQuarter = timemath::kTicksPerQuarter;
+    const int64_t base = code >= 0 ? (kQuarter >> code) : (kQuarter << -code);
 
     int64_t value = base;
     int64_t half = base;

@@ -260,15 +260,13 @@ Tempo TabImporter::headerTempo(uint64_t headerIndex, const gpdoc::MeasureHeader&
         }
         return *bpm;
     };
-    auto fromBpm = [](int32_t bpm) { return Tempo{static_cast<int32_t>(int64_t{bpm} * 65536 / 60)}; };
-
     if (headerIndex == 0) {
-        if (auto bpm = usable(song_->tempo)) return fromBpm(*bpm);
+        if (auto bpm = usable(song_->tempo)) return Tempo::fromBpm(*bpm);
     }
-    if (auto bpm = usable(source.tempo)) return fromBpm(*bpm);
+    if (auto bpm = usable(source.tempo)) return Tempo::fromBpm(*bpm);
     if (headerIndex == 0) {
         ++mends_.firstTempoMissing;
-        return fromBpm(kDefaultTempo);
+        return Tempo::fromBpm(kDefaultTempo);
     }
 
     // The previous measure's tempo carries on, taken from its ticks and length.

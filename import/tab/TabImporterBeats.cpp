@@ -8,6 +8,7 @@
 #include "document/model/MeasureHeader.h"
 #include "document/model/Note.h"
 #include "document/model/Tempo.h"
+#include "document/model/TimeMath.h"
 #include "foundation/base/Limits.h"
 #include "foundation/base/Log.h"
 #include "import/tab/BeatDuration.h"
@@ -57,7 +58,7 @@ void TabImporter::applyMixTableTempo(const gpdoc::Beat& beat, const std::shared_
         ++mends_.temposClamped;
         bpm = limits::kImportMaxTempo;
     }
-    setLengthAtTempo(measure->header, Tempo{static_cast<int32_t>(int64_t{bpm} * 65536 / 60)});
+    setLengthAtTempo(measure->header, Tempo::fromBpm(bpm));
 }
 
 void TabImporter::convertBeats(const gpdoc::Staff* staff, int32_t sourceIndex,
@@ -78,7 +79,8 @@ void TabImporter::convertBeats(const gpdoc::Staff* staff, int32_t sourceIndex,
     const int32_t measureTicks = measure->header->getMeasureTicks();
     // The position stays below the measure's ticks before a beat is added, so it cannot
     // overflow: the longest measure (255/1) plus the longest beat is far inside 32 bits.
-    static_assert(int64_t{255} * 262144 + limits::kImportMaxBeatTicks < std::numeric_limits<int32_t>::max());
+    static_assert(int64_t{255} * 4 * timemath::kTicksPerQuarter + limits::kImportMaxBeatTicks <
+                  std::numeric_limits<int32_t>::max());
     int32_t position = 0;
     for (const gpdoc::Beat& beat : staffMeasure.front()) {
         applyMixTableTempo(beat, measure);

@@ -138,12 +138,15 @@ TEST(TimeModelTest, EventTimesGoThroughTheHeader) {
 }
 
 TEST(TimeModelTest, TempoConversions) {
-    const Tempo t120{120 * 65536 / 60};
+    const Tempo t120 = Tempo::fromBpm(120);
+    EXPECT_EQ(t120.ticksPerSecond, 131072);
     EXPECT_EQ(t120.ticksToMs(262144), 2000);
     const Tempo fromMeasure = Tempo::fromMeasure(262144, 2000);
     EXPECT_EQ(fromMeasure.ticksPerSecond, 131072);
-    const Tempo t90{90 * 65536 / 60};
+    const Tempo t90 = Tempo::fromBpm(90);
     EXPECT_EQ(t90.ticksToMs(262144), 2666);
+    // 999 quarters a minute (the largest tempo a file may give) truncate: 999 * 65536 / 60.
+    EXPECT_EQ(Tempo::fromBpm(999).ticksPerSecond, 1091174);
     // A measure without length and a tempo of 0 give 0 instead of dividing by zero.
     EXPECT_EQ(Tempo::fromMeasure(262144, 0).ticksPerSecond, 0);
     EXPECT_EQ(Tempo{}.ticksToMs(262144), 0);
