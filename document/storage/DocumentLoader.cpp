@@ -161,6 +161,11 @@ std::shared_ptr<Document> DocumentLoader::loadContainer(Config& config, InProgre
                 container.readEntry(backTrackEntry, limits::kZipMaxAudioEntryBytes);
             document_->setPcmTrack(decodeWav(bytes));
         }
+        // The document loads without a backing track that does not decode; the line says which.
+        if ((backTrackType == "mp3" || backTrackType == "wav") && !document_->getPcmTrack()) {
+            logWarning("Backing track " + quotePathForLog(backTrackEntry) +
+                       " does not decode; the document is loaded without it");
+        }
     }
 
     if (!cover.name.empty()) {

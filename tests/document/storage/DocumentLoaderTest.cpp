@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -407,6 +408,27 @@ TEST_F(DocumentLoaderTest, BackingTrackAndCoverFollowTheIndex) {
         if (c.coverName) {
             EXPECT_EQ(doc->getCoverImg()->name, c.coverName);
         }
+    }
+}
+
+// A backing track that does not decode is left out and the document loads all the same, with one
+// warning line naming the entry.
+TEST_F(DocumentLoaderTest, UndecodableBackingTrackIsLeftOutWithAWarningNamingIt) {
+    for (const char* type : {"mp3", "wav"}) {
+        SCOPED_TRACE(type);
+        const std::string name = std::string("backTrack.") + type;
+        Entries e = saved(*imported);
+        entry(e, name) = "these bytes are no audio file";
+        editJson(e, "index.json", [&](auto& j) {
+            j["backTrack"] = name;
+            j["backTrack-type"] = type;
+        });
+        LogCapture log;
+        const auto doc = load(e);
+        EXPECT_EQ(doc->getPcmTrack(), nullptr);
+        const std::string warning =
+            "Strumvane W: Backing track \"" + name + "\" does not decode; the document is loaded without it";
+        EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), warning), 1);
     }
 }
 
