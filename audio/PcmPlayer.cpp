@@ -174,20 +174,26 @@ int64_t PcmPlayer::fill(std::shared_ptr<DataBuffer> buffer, int64_t pos, int32_t
         return w;
     }
 
-    // Output frame 0 lies at stretched frame pos x trackRate x 100 / (outRate x speed) of the
-    // track's rate (at speed 100 the stretched timeline is the track's own), kept as a whole
-    // part and a fraction. At the track's own rate the whole part alone is used.
-    const __int128 numerator = static_cast<__int128>(pos) * trackRate * 100;
-    const int64_t denominator = outRate * speed;
-    __int128 whole = numerator / denominator;
-    if (numerator % denominator != 0 && numerator < 0) --whole;
-    const int64_t stretchedStart = static_cast<int64_t>(whole);
-    const double frac = trackRate == outRate ? 0.0
-                                             : static_cast<double>(numerator - whole * denominator) /
-                                                   static_cast<double>(denominator);
+    std::lock_guard lock(fillMutex);
+    // Output frame 0 lies at stretched frame O of the block's rate, O = pos x 100 / speed (at
+    // speed 100 the stretched timeline is the song's own). A block that continues the last one
+    // (same speed, its position where the last one's audio ended, to within the frame the
+    // mixer's rounding may add) continues its stretched frames and its grains; any other block
+    // starts afresh.
+    const bool continues =
+        stretchPlanned && speed == plannedSpeed && std::abs(pos * 100 - nextStretched * speed) <= 100 + speed;
+    const int64_t stretchedOut = continues ? nextStretched : floorDiv(pos * 100, speed);
+    stretchPlanned = speed != 100;
+    plannedSpeed = speed;
+    nextStretched = stretchedOut + outFrames;
+    if (!continues) plan.restart();
+
+    // The same frame at the track's rate, kept as a whole part and a fraction.
+    const int64_t stretchedStart = floorDiv(stretchedOut * trackRate, outRate);
+    const double frac = static_cast<double>(stretchedOut * trackRate - stretchedStart * outRate) /
+                        static_cast<double>(outRate);
     const double step = static_cast<double>(trackRate) / static_cast<double>(outRate);
     const int64_t count = static_cast<int64_t>(frac + static_cast<double>(outFrames - 1) * step) + 2;
-    std::lock_guard lock(fillMutex);
     stretched.assign(static_cast<size_t>(count * trackChannels), 0);
 
     if (speed == 100) {
@@ -199,12 +205,7 @@ int64_t PcmPlayer::fill(std::shared_ptr<DataBuffer> buffer, int64_t pos, int32_t
             }
         }
     } else {
-        // The source the block covers, at the track's rate; a little more when the rates differ,
-        // so that the frame after the last one (for interpolation) is rendered as well.
-        const int64_t sourcePosition = floorDiv(pos * trackRate, outRate);
-        const int64_t sourceFrames =
-            trackRate == outRate ? (w * speed) / 100 : ceilDiv((w * speed) / 100 * trackRate, outRate) + 2;
-        plan.remake(stretchedStart, sourcePosition, sourceFrames, speed, grainFrames(source->sampleRate));
+        plan.plan(frames, stretchedStart, count, speed, grainFrames(source->sampleRate), trackRate);
         plan.render(frames, stretched.data(), count);
     }
     resampleInto(stretched, trackChannels, frac, step, *buffer, outFrames);

@@ -1,7 +1,7 @@
 #pragma once
 // Plays a backing track (PcmTrack) into the mixer's blocks. At normal speed it copies the
 // track's samples; at any other speed it time-stretches them by overlap-add of triangular
-// grains (see GrainPlan), so the tempo changes and the pitch does not.
+// grains aligned to each other (see GrainPlan), so the tempo changes and the pitch does not.
 //
 // The block's rate and channel count are the output's (the song timeline counts frames at the
 // block's rate); the track keeps its own. Timeline frames map to the track's frames by the
@@ -14,8 +14,8 @@
 // under the mixer's lock, the UI thread when a player is added). The track is held weakly, so
 // a backing track removed on the UI thread is met safely; its samples never change and its
 // offset is read once per block. `mutex` guards `muted` and `volume`; `fillMutex` guards the
-// memory a stretched block is rendered in, kept from block to block so that a refill does not
-// allocate.
+// stretch's state: the memory a stretched block is rendered in, kept from block to block so
+// that a refill does not allocate, and the grains that carry the alignment into the next block.
 
 #include "audio/GrainPlan.h"
 #include "audio/PlayerBase.h"
@@ -82,6 +82,11 @@ class PcmPlayer : public PlayerBase, public std::enable_shared_from_this<PcmPlay
     std::mutex fillMutex;
     std::vector<int32_t> stretched;
     GrainPlan plan;
+    // Where the last stretched block ended: its speed, and the stretched frame (at the block's
+    // rate) that follows it.
+    bool stretchPlanned = false;
+    int32_t plannedSpeed = 0;
+    int64_t nextStretched = 0;
 };
 
 }  // namespace marqo

@@ -8,6 +8,7 @@
 // The audio is a deterministic mix shaped like a backing track: a bass line, a chord of three
 // partials per channel that changes every half second, and noise bursts on the beat.
 
+#include "RunQuietly.h"
 #include "audio/PcmPlayer.h"
 #include "document/model/PcmTrack.h"
 
@@ -100,11 +101,9 @@ void BM_PcmPlayerFill(benchmark::State& state) {
     auto player = marqo::PcmPlayer::create([] { return kGrainMs; }, track());
     auto buffer = marqo::DataBuffer::create(kRate, 2, kBlockFrames, 16);
     for (auto _ : state) {
-        int64_t position = 0;
-        while (player->fill(buffer, position, speed) != 0) {
+        // Positions as the mixer advances them: the fraction of a frame carried on.
+        for (int64_t k = 0; player->fill(buffer, k * kBlockFrames * speed / 100, speed) != 0; ++k)
             benchmark::DoNotOptimize(buffer->samples.data());
-            position += kBlockFrames * speed / 100;
-        }
     }
     // Seconds of output per iteration: the song lasts kSeconds x 100 / speed when stretched.
     state.counters["realtime"] = benchmark::Counter(static_cast<double>(kSeconds) * 100.0 / speed,
@@ -114,10 +113,10 @@ void BM_PcmPlayerFill(benchmark::State& state) {
 void BM_Soundstretch(benchmark::State& state) {
     const auto speed = static_cast<int32_t>(state.range(0));
     const auto out = std::filesystem::temp_directory_path() / "sv-bench-audio-out.wav";
-    const std::string command = "soundstretch '" + wavFile().string() + "' '" + out.string() +
-                                "' -tempo=" + std::to_string(speed - 100) + " >/dev/null 2>&1";
+    const std::vector<std::string> command = {"soundstretch", wavFile().string(), out.string(),
+                                              "-tempo=" + std::to_string(speed - 100)};
     for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
+        if (!benchaudio::runQuietly(command)) {
             state.SkipWithError("soundstretch failed (is the Debian package soundstretch installed?)");
             break;
         }

@@ -46,7 +46,8 @@ bool allZero(const std::vector<int16_t>& samples, size_t from = 0, size_t to = S
 }
 
 // Plays a track the way the mixer does: blocks of `blockFrames` from timeline frame 0, each
-// moving the position by blockFrames x speed / 100, until the player has nothing more.
+// moving the position by blockFrames x speed / 100 (the fraction of a frame carried on), until
+// the player has nothing more.
 struct Rendered {
     std::vector<int16_t> samples;  // interleaved at the block's channel count
     int64_t blockFrames = 0;
@@ -56,11 +57,9 @@ Rendered renderAll(PcmPlayer& player, int32_t speed, int64_t blockFrames, int32_
     Rendered out;
     out.blockFrames = blockFrames;
     auto buffer = block(blockFrames, channels);
-    int64_t position = 0;
-    for (int guard = 0; guard < 100000; ++guard) {
-        if (player.fill(buffer, position, speed) == 0) break;
+    for (int64_t k = 0; k < 100000; ++k) {
+        if (player.fill(buffer, k * blockFrames * speed / 100, speed) == 0) break;
         out.samples.insert(out.samples.end(), buffer->samples.begin(), buffer->samples.end());
-        position += blockFrames * speed / 100;
     }
     return out;
 }
@@ -129,20 +128,26 @@ TEST(PcmPlayer, MutedOrSilentVolumeLeavesTheBlockSilent) {
 
 TEST(GrainPlan, HalfSpeedBlockWithHundredMsGrains) {
     // 100 ms grains at 44.1 kHz: g = 4410, h = 2205. A block of 8,820 frames at timeline frame
-    // 88,200 at 50 % covers 4,410 source frames and starts at stretched frame 176,400.
-    const GrainPlan plan = GrainPlan::make(176400, 88200, 4410, 50, 4410);
-    EXPECT_EQ(plan.hop, 2205);
-    ASSERT_EQ(plan.grains.size(), 6u);
-    EXPECT_EQ(plan.grains.front().stretchedStart, 171990);
-    EXPECT_EQ(plan.grains.front().sourceStart, 85995);
-    // Each grain reads from the song position of its own stretched start, so the same grain
-    // reads the same source in every block.
-    for (size_t k = 0; k < plan.grains.size(); ++k) {
-        EXPECT_EQ(plan.grains[k].stretchedStart, 171990 + int64_t(k) * 2205);
-        EXPECT_EQ(plan.grains[k].sourceStart, plan.grains[k].stretchedStart / 2);
+    // 88,200 at 50 % starts at stretched frame 176,400. Over silence no start matches better
+    // than another, so every grain stays at its nominal start.
+    const std::vector<int16_t> silence(44100 * 4, 0);
+    const SourceFrames source{silence.data(), 44100 * 4, 1, 0};
+    GrainPlan plan;
+    plan.plan(source, 176400, 8820, 50, 4410, 44100);
+    EXPECT_EQ(plan.hop(), 2205);
+    const auto& grains = plan.grains();
+    ASSERT_EQ(grains.size(), 6u);
+    // The chain starts one grain before the first that sounds in the block (that one ends
+    // after stretched frame 176,400).
+    EXPECT_EQ(grains.front().stretchedStart, 171990);
+    for (size_t k = 0; k < grains.size(); ++k) {
+        const int64_t stretched = 171990 + int64_t(k) * 2205;
+        EXPECT_EQ(grains[k].stretchedStart, stretched);
+        // The grain's centre reads the song position of its centre: (s + 2205) / 2 - 2205.
+        EXPECT_EQ(grains[k].sourceStart, (stretched + 2205) / 2 - 2205);
     }
     // The last grain begins before the block's last frame: every frame is covered by two.
-    EXPECT_EQ(plan.grains.back().stretchedStart, 183015);
+    EXPECT_EQ(grains.back().stretchedStart, 183015);
 }
 
 TEST(PcmPlayer, GrainWindowsAddUpToOne) {
@@ -272,23 +277,83 @@ TEST(PcmPlayer, StretchKeepsThePitchScalesTheLengthAndHasNoSeams) {
     }
 }
 
-TEST(PcmPlayer, AtTheShippedGrainThePitchStaysWithinTheOverlapAddBound) {
-    // With the configured 40 ms grains (20 ms hop) the grid is not phase-coherent for 440 Hz:
-    // neighbouring grains meet up to half a period apart, which moves the apparent pitch by up
-    // to 1 / (2 x 20 ms) = 25 Hz. A track played at the wrong rate would be off by far more
-    // (48 kHz read as 44.1 kHz: 39 Hz), and the tempo still has to come out right.
-    constexpr int64_t kSourceFrames = 44100;
+// ---- At the shipped grain (40 ms) ---------------------------------------------------------
+
+constexpr int32_t kShippedGrainMs = 40;
+const int32_t kStretchSpeeds[] = {50, 75, 125, 150, 200};
+
+// Left channel of `seconds` of the track stretched at `speed`, without the first and last grain.
+std::vector<double> stretchedMiddle(const std::shared_ptr<PcmTrack>& track, int32_t speed, double seconds) {
+    auto player = PcmPlayer::create(grainOf(kShippedGrainMs), track);
+    const Rendered out = renderAll(*player, speed, 4410);
+    const auto left = test::channelOf(out.samples, 2, 0);
+    const auto length = static_cast<size_t>(seconds * 44100 * 100 / speed);
+    return std::vector<double>(left.begin() + 1764,
+                               left.begin() + static_cast<std::ptrdiff_t>(length - 1764));
+}
+
+TEST(PcmPlayerShippedGrain, APureToneKeepsItsPitch) {
+    // 4 seconds of 440 Hz. Without aligned grains the peak moved to 420-460 Hz and almost
+    // nothing stayed within 2 % of 440 Hz.
     for (uint32_t rate : {44100u, 48000u}) {
-        auto track = makeTrack(2, rate, test::sineFrames(kSourceFrames * rate / 44100, rate, {440.0, 440.0}));
-        auto player = PcmPlayer::create(grainOf(40), track);
-        for (int32_t speed : {50, 75, 125, 200}) {
+        auto track = makeTrack(2, rate, test::sineFrames(4 * rate, rate, {440.0, 440.0}));
+        for (int32_t speed : kStretchSpeeds) {
             SCOPED_TRACE(std::to_string(rate) + " Hz at " + std::to_string(speed) + " %");
-            const Rendered out = renderAll(*player, speed, 4410);
-            const auto left = test::channelOf(out.samples, 2, 0);
-            const int64_t expected = kSourceFrames * 100 / speed;
-            const std::vector<double> middle(left.begin() + 1764, left.begin() + (expected - 1764));
-            EXPECT_NEAR(test::zeroCrossingFrequency(middle, 44100), 440.0, 25.0);
+            const auto spectrum = test::powerSpectrum(stretchedMiddle(track, speed, 4.0), 44100);
+            EXPECT_NEAR(spectrum.peakHz(), 440.0, 2.2);
+            EXPECT_GE(spectrum.shareNear(440.0, 0.02), 0.9);
         }
+    }
+}
+
+TEST(PcmPlayerShippedGrain, ATwoNoteChordKeepsBothNotes) {
+    // A and the C sharp above it, one in each channel's mix.
+    auto track = makeTrack(2, kOutRate, test::sineFrames(4 * 44100, 44100, {440.0, 554.37}));
+    for (auto& sample : track->samples) sample = static_cast<int16_t>(sample / 2);
+    const auto both = track->samples;
+    std::vector<int16_t> mixed(both.size());
+    for (size_t f = 0; f + 1 < both.size(); f += 2)
+        mixed[f] = mixed[f + 1] = static_cast<int16_t>(both[f] + both[f + 1]);
+    track = makeTrack(2, kOutRate, mixed);
+    for (int32_t speed : kStretchSpeeds) {
+        SCOPED_TRACE(std::to_string(speed) + " %");
+        const auto spectrum = test::powerSpectrum(stretchedMiddle(track, speed, 4.0), 44100);
+        EXPECT_NEAR(spectrum.peakHz(400, 500), 440.0, 2.2);
+        EXPECT_NEAR(spectrum.peakHz(500, 600), 554.37, 2.8);
+        const double low = spectrum.shareNear(440.0, 0.02);
+        const double high = spectrum.shareNear(554.37, 0.02);
+        EXPECT_GE(low, 0.3);
+        EXPECT_GE(high, 0.3);
+        EXPECT_GE(low + high, 0.9);
+    }
+}
+
+TEST(PcmPlayerShippedGrain, ASlowSweepHasNoClicks) {
+    // 4 seconds rising from 200 Hz to 800 Hz. A step between grains that did not meet would be
+    // larger than any step of the sweep itself.
+    constexpr int64_t kFrames = 4 * 44100;
+    std::vector<int16_t> samples(kFrames * 2);
+    double phase = 0, largest = 0;
+    for (int64_t f = 0; f < kFrames; ++f) {
+        const double hz = 200.0 + 600.0 * static_cast<double>(f) / kFrames;
+        phase += 2 * M_PI * hz / 44100;
+        samples[f * 2] = samples[f * 2 + 1] = static_cast<int16_t>(std::lround(16000 * std::sin(phase)));
+        if (f > 0) largest = std::max(largest, std::abs(double(samples[f * 2]) - samples[f * 2 - 2]));
+    }
+    auto track = makeTrack(2, kOutRate, samples);
+    for (int32_t speed : kStretchSpeeds) {
+        SCOPED_TRACE(std::to_string(speed) + " %");
+        const auto middle = stretchedMiddle(track, speed, 4.0);
+        double step = 0;
+        size_t at = 0;
+        for (size_t i = 1; i < middle.size(); ++i) {
+            if (std::abs(middle[i] - middle[i - 1]) > step) {
+                step = std::abs(middle[i] - middle[i - 1]);
+                at = i;
+            }
+        }
+        // Each grain's contribution is truncated: two frames of rounding.
+        EXPECT_LE(step, largest + 2) << "at output frame " << at + 1764;
     }
 }
 

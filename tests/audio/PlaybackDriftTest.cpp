@@ -6,6 +6,12 @@
 // from p at speed s sounds at p + j x s / 100).
 #include "tests/audio/MixerTestRig.h"
 
+#include <cstring>
+
+#include "audio/GrainPlan.h"
+#include "audio/PcmPlayer.h"
+#include "document/model/PcmTrack.h"
+
 #include <cmath>
 
 namespace marqo::mixertest {
@@ -81,6 +87,88 @@ INSTANTIATE_TEST_SUITE_P(Speeds, PlaybackDriftThread,
                                            DriftCase{85, 100}, DriftCase{100, 100}, DriftCase{125, 100},
                                            DriftCase{200, 100}),
                          driftName);
+
+}  // namespace
+}  // namespace marqo::mixertest
+
+namespace marqo::mixertest {
+namespace {
+
+// Renders through `inner` and records the position and speed of every block.
+class RecordingPlayer : public PlayerBase {
+  public:
+    explicit RecordingPlayer(std::shared_ptr<PlayerBase> inner) : inner(std::move(inner)) {}
+    int64_t fill(std::shared_ptr<DataBuffer> buffer, int64_t position, int32_t speed) override {
+        calls.push_back({position, speed});
+        return inner->fill(std::move(buffer), position, speed);
+    }
+    uint64_t sourceId() override { return inner->sourceId(); }
+    bool hasSource() override { return inner->hasSource(); }
+
+    std::vector<ConstantPlayer::Call> calls;  // written on the refill thread, read after it is idle
+
+  private:
+    std::shared_ptr<PlayerBase> inner;
+};
+
+class ClickPlacementThread : public ::testing::TestWithParam<int32_t> {};
+
+// A click track through the stretch and the mixer: every click is heard where the blocks put it
+// (within the stretch's seek window) and at half its level at least.
+TEST_P(ClickPlacementThread, ClicksSoundAtTheirPlaceAndLevel) {
+    const int32_t speed = GetParam();
+    constexpr int64_t kClickLevel = 16000;
+    // Clicks of one frame, 250 ms apart and a little more each time, so that they meet the
+    // grains at every phase.
+    std::vector<int64_t> clicks;
+    for (int64_t i = 0, at = 4410; i < 40; ++i, at += 11025 + 97 * i) clicks.push_back(at);
+    std::vector<int16_t> samples(static_cast<size_t>(clicks.back() + 44100) * 2, 0);
+    for (int64_t at : clicks) samples[at * 2] = samples[at * 2 + 1] = kClickLevel;
+    auto track = PcmTrack::create();
+    track->setSamples(2, 44100, std::move(samples));
+
+    MixerRig rig;
+    rig.player->alive = false;  // dropped by the next addPlayer
+    auto recorder = std::make_shared<RecordingPlayer>(PcmPlayer::create([] { return 40; }, track));
+    rig.mixer->addPlayer(recorder);
+    rig.speed->setSpeed(speed);
+    rig.mixer->setEndPosition(track->getEndMs());
+    rig.mixer->play(0);
+    while (rig.mixer->state == AudioMixer::Playing) rig.complete(0);
+    rig.mixer->waitForRefills();
+
+    // The output, each frame with the timeline frame its block puts it at.
+    std::vector<double> output, place;
+    const auto history = rig.devices.last().history();
+    ASSERT_LE(history.size(), recorder->calls.size());
+    for (size_t k = 0; k < history.size(); ++k) {
+        const auto& bytes = history[k].bytes;
+        for (size_t j = 0; j * 4 < bytes.size(); ++j) {
+            int16_t left;
+            std::memcpy(&left, bytes.data() + j * 4, 2);
+            output.push_back(left);
+            place.push_back(static_cast<double>(recorder->calls[k].position) +
+                            static_cast<double>(j) * speed / 100.0);
+        }
+    }
+    // The seek window may move a grain by up to 15 ms; a little more is the frame rounding.
+    const double kWithin = (GrainPlan::kSeekMs + 0.5) * 44.1;
+    for (int64_t at : clicks) {
+        double peak = 0, peakPlace = 0;
+        for (size_t i = 0; i < output.size(); ++i) {
+            if (std::abs(place[i] - static_cast<double>(at)) > 0.05 * 44100) continue;
+            if (std::abs(output[i]) > peak) {
+                peak = std::abs(output[i]);
+                peakPlace = place[i];
+            }
+        }
+        EXPECT_GE(peak, 0.5 * kClickLevel) << "click at frame " << at;
+        EXPECT_LE(std::abs(peakPlace - static_cast<double>(at)), kWithin) << "click at frame " << at;
+    }
+    rig.mixer->stopLocked();
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ClickPlacementThread, ::testing::Values(50, 75, 100, 125, 150, 200));
 
 }  // namespace
 }  // namespace marqo::mixertest
