@@ -16,8 +16,11 @@ namespace brisel {
 
 // Freed memory at the top of the heap that glibc keeps instead of trimming.
 inline constexpr int kHeapTrimThresholdBytes = 64 << 20;
+// Blocks below this size come from the heap (and stay in it when freed) instead of being mapped
+// on their own; glibc's largest allowed value.
+inline constexpr int kHeapMmapThresholdBytes = 32 << 20;
 
-// Sets glibc's trim threshold once for the process. Where the C library is not glibc it does
+// Sets glibc's trim and mmap thresholds once for the process. Where the C library is not glibc it does
 // nothing.
 void keepFreedHeapForFrames();
 
