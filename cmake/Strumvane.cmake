@@ -46,10 +46,12 @@ function(sv_library name)
   endif()
 endfunction()
 
-# sv_test(<name> DIRS <folders...> [DEPS <targets...>])
-# One GoogleTest executable per library, registered with CTest test by test.
+# sv_test(<name> DIRS <folders...> [DEPS <targets...>] [DISPLAY])
+# One GoogleTest executable per library, registered with CTest test by test. DISPLAY marks tests
+# that show windows on the X server: they hold the resource lock "display", so ctest never runs
+# two of them at once (their windows and screenshots would overlap).
 function(sv_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "" "DIRS;DEPS" ${ARGN})
   sv_collect_sources(sources ${ARG_DIRS})
   if(NOT sources)
     return()
@@ -60,7 +62,11 @@ function(sv_test name)
     SV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     SV_TESTDATA_DIR="${SV_TESTDATA_PATH}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(ARG_DISPLAY)
+    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RESOURCE_LOCK display)
+  else()
+    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
 
 # sv_bench(<name> SOURCES <files...> DEPS <targets...>)

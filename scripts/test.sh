@@ -15,6 +15,31 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export GALLIUM_DRIVER=llvmpipe
 export EGL_PLATFORM=surfaceless
 
+# Window tests run on one virtual X server (1280x800, 24 bits) that serves every stage. Xvfb
+# picks a free display number itself and writes it to the given descriptor once it is ready.
+# No accessibility bus and no settings daemon: GTK then needs nothing but the X server.
+export NO_AT_BRIDGE=1
+export GSETTINGS_BACKEND=memory
+xvfb_display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$xvfb_display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$xvfb_display_file"' EXIT
+for _ in $(seq 100); do
+    [ -s "$xvfb_display_file" ] && break
+    sleep 0.1
+done
+if [ ! -s "$xvfb_display_file" ]; then
+    echo "test.sh: Xvfb did not start" >&2
+    exit 1
+fi
+export DISPLAY=":$(head -n 1 "$xvfb_display_file")"
+echo "== X server for the window tests on $DISPLAY"
+
+# Sanitizer reports from the desktop libraries themselves (GTK, GLib, fontconfig, Pango, X11,
+# Mesa) are suppressed; see the files for why.
+lsan_suppressions="$root/scripts/sanitizers/lsan.supp"
+tsan_suppressions="$root/scripts/sanitizers/tsan.supp"
+
 configure() {  # configure <dir> <extra cmake args...>
     local dir=$1
     shift
@@ -44,7 +69,7 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSV_SANITIZE=ON -DSV_BENCH=OFF -DSV_WERROR=ON
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_tests build/asan
+    LSAN_OPTIONS=suppressions=$lsan_suppressions run_tests build/asan
 
 echo "== ThreadSanitizer (tests whose suite or name says Thread or Concurrent)"
 configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSV_TSAN=ON -DSV_BENCH=OFF
@@ -53,7 +78,7 @@ tsan_targets=$(ctest --test-dir build/test -N -R 'Thread|Concurrent' --show-only
 import json, os, sys
 print(" ".join(sorted({os.path.basename(t["command"][0]) for t in json.load(sys.stdin)["tests"]})))')
 cmake --build build/tsan -j "$jobs" --target $tsan_targets
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_tests build/tsan -R 'Thread|Concurrent' --no-tests=ignore
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$tsan_suppressions run_tests build/tsan -R 'Thread|Concurrent' --no-tests=ignore
 
 echo "== fuzz targets (built, not run)"
 CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_FUZZ=ON -DSV_TESTS=OFF -DSV_BENCH=OFF
