@@ -129,6 +129,18 @@ inline constexpr std::uint64_t kZipMaxLzmaMemoryBytes = std::uint64_t(80) << 20;
 // 64 Mpixel (8192 x 8192, 256 MiB as RGBA) is far beyond any cover or atlas we draw.
 inline constexpr std::uint64_t kImageMaxPixels = std::uint64_t(1) << 26;
 
+// ---- SVG icons (the toolbar icons and the logo) ------------------------------------------------
+// Side and pixel count of a rendered image: icons are drawn at their viewBox size (a few dozen
+// pixels) and the logo at a few hundred; a larger image is a broken or hostile file and renders 0x0.
+inline constexpr int64_t kSvgMaxImageSide = 4096;
+inline constexpr int64_t kSvgMaxImagePixels = int64_t(1) << 22;
+// Halvings of one cubic curve: each level halves the control polygon, so ten levels bring a curve
+// 4096 pixels long (the largest image side) below the 4-pixel flatness; huge coordinates stop here.
+inline constexpr int kSvgMaxCurveDepth = 10;
+// Points of all polylines of one rendering: real icons hold a few hundred; the fill walks every
+// edge on every row, so this bounds its work at 4096 rows by 65536 edges.
+inline constexpr std::size_t kSvgMaxPoints = std::size_t(1) << 16;
+
 // ---- Engine mesh files (".mesh" and Wavefront ".obj" models among the assets) ------------------
 // Bytes of one mesh file, checked before it is read: the 3D view's models are a few KiB each;
 // 64 MiB (about two million vertices in either format) is far beyond any model it draws.
