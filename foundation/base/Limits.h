@@ -132,14 +132,24 @@ inline constexpr std::uint64_t kImageMaxPixels = std::uint64_t(1) << 26;
 // ---- SVG icons (the toolbar icons and the logo) ------------------------------------------------
 // Side and pixel count of a rendered image: icons are drawn at their viewBox size (a few dozen
 // pixels) and the logo at a few hundred; a larger image is a broken or hostile file and renders 0x0.
-inline constexpr int64_t kSvgMaxImageSide = 4096;
-inline constexpr int64_t kSvgMaxImagePixels = int64_t(1) << 22;
+inline constexpr std::int64_t kSvgMaxImageSide = 4096;
+inline constexpr std::int64_t kSvgMaxImagePixels = std::int64_t(1) << 22;
 // Halvings of one cubic curve: each level halves the control polygon, so ten levels bring a curve
 // 4096 pixels long (the largest image side) below the 4-pixel flatness; huge coordinates stop here.
 inline constexpr int kSvgMaxCurveDepth = 10;
 // Points of all polylines of one rendering: real icons hold a few hundred; the fill walks every
 // edge on every row, so this bounds its work at 4096 rows by 65536 edges.
 inline constexpr std::size_t kSvgMaxPoints = std::size_t(1) << 16;
+
+// ---- HTTP replies (the update check) -----------------------------------------------------------
+// Body of one reply, held in memory whole: the update description is a few hundred bytes.
+inline constexpr std::size_t kHttpMaxBodyBytes = std::size_t(1) << 20;
+// A server that does not answer must not pin a worker that audio refills share: setting up the
+// connection (TLS included) gets 10 s, the whole exchange with its redirects 30 s.
+inline constexpr int kHttpConnectTimeoutMs = 10000;
+inline constexpr int kHttpExchangeTimeoutMs = 30000;
+// Redirects followed for one request: the desktop HTTP stack's own default.
+inline constexpr int kHttpMaxRedirects = 10;
 
 // ---- Engine mesh files (".mesh" and Wavefront ".obj" models among the assets) ------------------
 // Bytes of one mesh file, checked before it is read: the 3D view's models are a few KiB each;
