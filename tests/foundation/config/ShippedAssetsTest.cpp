@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "foundation/config/Config.h"
 #include "foundation/config/Texts.h"
+#include "foundation/json/Parser.h"
 #include "tests/support/LogCapture.h"
 
 namespace marqo {
@@ -74,6 +77,32 @@ TEST_F(ShippedAssets, TextsLoadWithEnglishAsTheDefault) {
     EXPECT_EQ(texts.getText(L"playback_speed_percent", {L"90"}), L"Speed 90%");
     EXPECT_EQ(texts.getText(L"d_update_found_message", {L"5.1", L"5.0 Linux x64"}),
               L"Version 5.1 is available. You are running version 5.0 Linux x64.");
+}
+
+// Dialogs translate their "title" and the "text" of their controls as text keys: each shipped
+// description's keys are English texts, so no dialog shows a bare key.
+TEST_F(ShippedAssets, DialogTitlesAndTextsAreKeysOfTheTexts) {
+    Texts texts(assets());
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(SV_SOURCE_DIR "/assets/ui")))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 6u);
+    for (const fs::path& file : files) {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string source = text.str();
+        nimbjson::json description = nimbjson::Parser(source).parse();
+        std::vector<std::wstring> keys{description.at("title").asWString()};
+        for (const nimbjson::json& control : description.at("ctrls").asArray()) {
+            if (control.has("text")) keys.push_back(control.at("text").asWString());
+        }
+        for (const std::wstring& key : keys) {
+            EXPECT_NE(texts.getText(key), key)
+                << file.filename() << ": " << std::string(key.begin(), key.end());
+        }
+    }
+    EXPECT_EQ(capture.countWithPrefix("Strumvane W:"), 0u);
 }
 
 }  // namespace
