@@ -1,7 +1,5 @@
 #include "app/context/CommandsExecutor.h"
 
-#include <exception>
-
 #include "app/context/GlobalApplication.h"
 #include "foundation/base/Log.h"
 
@@ -26,17 +24,6 @@ std::string joinWords(const std::vector<std::string>& words) {
         line += words[i];
     }
     return line;
-}
-
-// The text of the exception being handled.
-std::string currentExceptionText() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
 }
 
 bool isEmptyLine(const std::vector<std::string>& words) {
@@ -93,7 +80,7 @@ void CommandsExecutor::executeTokens(const std::vector<std::string>& words) {
         try {
             command->execute(globalApplication(), words);
         } catch (...) {
-            logError("Command \"" + joinWords(words) + "\" failed: " + currentExceptionText());
+            logCaughtException("Command \"" + joinWords(words) + "\"");
             return;
         }
     } else {
@@ -121,7 +108,7 @@ void CommandsExecutor::queryState(const std::string& line,
         state = command->state(globalApplication(), words);
     } catch (...) {
         if (failedQueries.insert(line).second) {
-            logError("State of \"" + line + "\" failed: " + currentExceptionText());
+            logCaughtException("State of \"" + line + "\"");
         }
         state = CommandState{};
     }
@@ -139,7 +126,7 @@ void CommandsExecutor::notifyListener() {
     try {
         listener();
     } catch (...) {
-        logError("Command listener failed: " + currentExceptionText());
+        logCaughtException("Command listener");
     }
 }
 

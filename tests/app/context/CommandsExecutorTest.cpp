@@ -154,7 +154,8 @@ TEST_F(CommandsExecutorTest, AThrowingCommandLogsOneLineCallsNoListenerAndTheNex
     bad->action = [](const Words&) { throw std::invalid_argument("stoi"); };
     auto stop = add({"Stop"});
     executor.execute("Speed Up x");
-    EXPECT_EQ(capture.withPrefix("Strumvane E: "), Words{"Strumvane E: Command \"Speed Up x\" failed: stoi"});
+    EXPECT_EQ(capture.withPrefix("Strumvane E: "),
+              Words{"Strumvane E: Command \"Speed Up x\": std::invalid_argument: stoi"});
     EXPECT_EQ(listened, 0);
     executor.execute("Stop");
     EXPECT_EQ(stop->calls.size(), 1u);
@@ -167,8 +168,7 @@ TEST_F(CommandsExecutorTest, AThrowingInnerLineDoesNotStopTheOuterOne) {
     auto outer = add({"Outer"});
     outer->action = [this](const Words&) { executor.execute("Bad"); };
     executor.execute("Outer");
-    EXPECT_EQ(capture.withPrefix("Strumvane E: "),
-              Words{"Strumvane E: Command \"Bad\" failed: unknown exception"});
+    EXPECT_EQ(capture.withPrefix("Strumvane E: "), Words{"Strumvane E: Command \"Bad\": int"});
     EXPECT_EQ(listened, 1);
 }
 
@@ -230,8 +230,8 @@ TEST_F(CommandsExecutorTest, AFailingStateQueryAnswersNotEnabledAndIsLoggedOnceP
         EXPECT_FALSE(s.caption);
     }
     EXPECT_EQ(capture.withPrefix("Strumvane E: "),
-              (Words{"Strumvane E: State of \"SetSection 3\" failed: 3",
-                     "Strumvane E: State of \"SetSection 4\" failed: 4"}));
+              (Words{"Strumvane E: State of \"SetSection 3\": std::out_of_range: 3",
+                     "Strumvane E: State of \"SetSection 4\": std::out_of_range: 4"}));
 }
 
 TEST_F(CommandsExecutorTest, AThrowingListenerIsLoggedAndTheNextLineStillRuns) {
@@ -240,7 +240,7 @@ TEST_F(CommandsExecutorTest, AThrowingListenerIsLoggedAndTheNextLineStillRuns) {
     executor.execute("Stop");
     executor.execute("Stop");
     EXPECT_EQ(stop->calls.size(), 2u);
-    EXPECT_EQ(capture.countWithPrefix("Strumvane E: Command listener failed: menu gone"), 2u);
+    EXPECT_EQ(capture.countWithPrefix("Strumvane E: Command listener: std::runtime_error: menu gone"), 2u);
 }
 
 TEST(CommandsExecutorConcurrent, LinesFromTwoThreadsRunOneAtATime) {
