@@ -5,6 +5,7 @@
 #include "platform/system/AudioDevice.h"
 
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -75,6 +76,19 @@ class FakeAudioDevice final : public AudioDevice {
     std::vector<Written> history_;
     uint64_t position_ = 0;
     int resets_ = 0;
+};
+
+// Forwards to a fake the test keeps, so the fake outlives the mixer's close of it.
+class SharedFakeAudioDevice final : public AudioDevice {
+  public:
+    explicit SharedFakeAudioDevice(std::shared_ptr<FakeAudioDevice> fake) : fake(std::move(fake)) {}
+    void write(uint64_t id, const uint8_t* data, size_t bytes) override { fake->write(id, data, bytes); }
+    uint64_t positionBytes() override { return fake->positionBytes(); }
+    void reset() override { fake->reset(); }
+    std::string name() const override { return "fake"; }
+
+  private:
+    std::shared_ptr<FakeAudioDevice> fake;
 };
 
 }  // namespace platform

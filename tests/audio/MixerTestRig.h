@@ -55,19 +55,6 @@ inline std::shared_ptr<AppContext> testContext() {
     return context;
 }
 
-// Forwards to a fake the test keeps, so the fake outlives the mixer's close of it.
-class SharedFakeDevice final : public platform::AudioDevice {
-  public:
-    explicit SharedFakeDevice(std::shared_ptr<platform::FakeAudioDevice> fake) : fake(std::move(fake)) {}
-    void write(uint64_t id, const uint8_t* data, size_t bytes) override { fake->write(id, data, bytes); }
-    uint64_t positionBytes() override { return fake->positionBytes(); }
-    void reset() override { fake->reset(); }
-    std::string name() const override { return "fake"; }
-
-  private:
-    std::shared_ptr<platform::FakeAudioDevice> fake;
-};
-
 // Opens fakes and remembers each, with the done callback the mixer gave it.
 struct FakeDevices {
     std::mutex mutex;
@@ -82,7 +69,7 @@ struct FakeDevices {
             if (failToOpen) return nullptr;
             callbacks.push_back(done);
             opened.push_back(std::make_shared<platform::FakeAudioDevice>(std::move(done)));
-            return std::make_unique<SharedFakeDevice>(opened.back());
+            return std::make_unique<platform::SharedFakeAudioDevice>(opened.back());
         };
     }
     platform::FakeAudioDevice& last() {

@@ -1,0 +1,23 @@
+#include "app/commands/CommandBases.h"
+
+#include "app/core/Application.h"
+
+namespace marqo {
+
+CommandState ApplicationCommand::state(Application*, const std::vector<std::string>&) const {
+    CommandState state;
+    state.enabled = true;
+    return state;
+}
+
+CommandState DocumentCommand::state(Application* app, const std::vector<std::string>&) const {
+    CommandState state;
+    state.enabled = app && app->hasDocument();
+    return state;
+}
+
+void runCommandLine(Application* app, const std::string& line) {
+    if (app) app->executeCommand(line);
+}
+
+}  // namespace marqo

@@ -1,0 +1,22 @@
+#pragma once
+// The commands of the interface language and the configuration.
+//
+// Thread safety: commands are immutable; they run on the thread that executes their line,
+// under the registry's mutex.
+
+#include <string>
+#include <vector>
+
+#include "app/commands/CommandBases.h"
+
+namespace marqo {
+
+class CmdReloadConfig : public ApplicationCommand {
+    MARQO_COMMAND_MEMBERS
+};
+
+class CmdLanguage : public ApplicationCommand {
+    MARQO_COMMAND_MEMBERS
+};
+
+}  // namespace marqo

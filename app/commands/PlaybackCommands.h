@@ -1,0 +1,49 @@
+#pragma once
+// The playback commands: play and pause, restart, stop, rewind, the repeat and run-up switches
+// and the speed.
+//
+// Thread safety: commands are immutable; they run on the thread that executes their line,
+// under the registry's mutex.
+
+#include <string>
+#include <vector>
+
+#include "app/commands/CommandBases.h"
+
+namespace marqo {
+
+class CmdPlayPause : public DocumentCommand {
+    MARQO_COMMAND_MEMBERS
+
+    // Executes the command's name as a line.
+    static void run(Application* app);
+};
+
+class CmdRestart : public DocumentCommand {
+    MARQO_COMMAND_MEMBERS
+};
+
+class CmdStop : public DocumentCommand {
+    MARQO_COMMAND_MEMBERS
+
+    // Executes the command's name as a line.
+    static void run(Application* app);
+};
+
+class CmdRewindToBegin : public DocumentCommand {
+    MARQO_COMMAND_MEMBERS
+};
+
+class CmdRepeatModeToggle : public DocumentCommand {
+    MARQO_COMMAND_MEMBERS
+};
+
+class CmdRunUpToggle : public DocumentCommand {
+    MARQO_COMMAND_MEMBERS
+};
+
+class CmdSpeed : public ApplicationCommand {
+    MARQO_COMMAND_MEMBERS
+};
+
+}  // namespace marqo

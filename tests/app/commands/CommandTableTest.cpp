@@ -1,0 +1,188 @@
+// The command set the application registers: every name, alias and help text as the listing
+// shows them, and the state each command reports before its behaviour is written.
+#include <gtest/gtest.h>
+
+#include "app/commands/DialogCommands.h"
+#include "app/commands/FileCommands.h"
+#include "app/commands/PlaybackCommands.h"
+#include "app/commands/ViewCommands.h"
+#include "document/model/Document.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/app/TestApplication.h"
+
+namespace marqo {
+namespace {
+
+using testing::TestApplication;
+
+// The listing after an unknown word: every name of every command, one line each.
+std::vector<std::string> listing(TestApplication& app) {
+    testing::LogCapture capture;
+    app.executeCommand("?");
+    std::vector<std::string> lines = capture.snapshot();
+    EXPECT_EQ(lines.at(0), "Strumvane E: Error Invalid command: ?");
+    EXPECT_EQ(lines.at(1), "Available commands:");
+    return {lines.begin() + 2, lines.end()};
+}
+
+TEST(CommandTable, ListsTheFortyThreeCommandsWithTheirAliasesInByteOrder) {
+    TestApplication app;
+    const std::vector<std::string> lines = listing(app);
+    ASSERT_EQ(lines.size(), 46u);
+    const std::vector<std::string> expected = {
+        "About - Shows about dialog.",
+        "AddBackingTrack - Opens File dialog, allows user to choose mp3 file for backing track. Adds backing "
+        "track to the current document.",
+        "AddCoverImage - Opens file open dialog to choose album cover image for the document. Sets album "
+        "cover "
+        "image for the current document.",
+        "AddLibrary - Allows selecting a library directory, that will be listed in Library View",
+        "CamPos [fret] - Fix camera on given fret in Marqo3d view.",
+        "CheckUpdate [showNoUpdateDlg] - Checks for update.",
+        "CloseDocument - Closes current documet. Can prompt for save if modified.",
+        "DocInfo - Edit document meta-data.",
+        "Exit - Exits application.",
+        "FFmpegSettings - Shows FFMpeg settings dialog.",
+        "ImportTab - Creates new document basing on TAB (*.gp?) file. Shows open file dialog.",
+        "ImportToLibrary - Select file that will be copied to library",
+        "Language  [lang] - Get/Set the program language.",
+        "Library - Opens Library.",
+        "Marqo25d - Opens Marqo 2.5D view for the current document.",
+        "Marqo2d - Opens Marqo 2D view for the current document.",
+        "Marqo3d - Opens Marqo 3D view for the current document.",
+        "Move  [current/start/stop] [by/to] [number/playback] [ms/measure] - Moves the playback position.",
+        "Open - Opens document file. Shows Open document dialog.",
+        "OpenDocUuid [uuid] - Opens document file basing on its uuid.",
+        "OpenInBrowser [url] - Opens given url in default system browser.",
+        "Overview - Opens Overview view for the current document.",
+        "PlayPause - Play / Pause toggle.",
+        "Play - Play / Pause toggle.",
+        "Pause - Play / Pause toggle.",
+        "PrintSections - Prints section present in the document.",
+        "Redo - Executes again last undone action on the document.",
+        "Reimport - Reimports *.gp? file applaying all the changes made in Strumvane.",
+        "ReimportFrom - Reimports *.gp? file applaying all the changes made in Strumvane. Allows to choose "
+        "file "
+        "to reimport.",
+        "ReloadConfig - Reloads config.",
+        "RemoveBackingTrack - Removes backing track from the current document.",
+        "RemoveCoverImage - Remove album cover image from current document.",
+        "RepeatModeToggle - Switch on/off repeat mode.",
+        "Restart - Restarts playback.",
+        "RewindToBegin - Set Playback start position to the beginning and restarts playback if playing.",
+        "RunUpToggle - Toggles Run-up mode. If Run-up mode is on, playback starts x ms ealier, where x is "
+        "set in "
+        "confing: playback/RunUpTimeMs",
+        "Save - Saves the current documet.",
+        "SaveAs - Save a document under new file name.",
+        "SelectLyricLine [number] - Select lyric line to use.",
+        "SetSection [num] - Sets start and stop playback markers to given section. For num = 0 whole song is "
+        "selected.",
+        "Speed [ Up [value] | Down [value] | [value] ] - Changes playback speed.",
+        "Stop - Stops playback.",
+        "ToggleDebugHud - Shows/hides debug Dud.",
+        "DebugHud - Shows/hides debug Dud.",
+        "Track [ Up | Down | <track number> ] - Changes current track for Marqo View.",
+        "Undo - Reverts last change on the document.",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+// The primary names of the commands that need a document.
+const std::vector<std::string> kDocumentCommands = {"PlayPause",
+                                                    "Play",
+                                                    "Pause",
+                                                    "Restart",
+                                                    "Stop",
+                                                    "RewindToBegin",
+                                                    "Move",
+                                                    "RepeatModeToggle",
+                                                    "RunUpToggle",
+                                                    "Undo",
+                                                    "Redo",
+                                                    "Overview",
+                                                    "Marqo2d",
+                                                    "Marqo25d",
+                                                    "Marqo3d",
+                                                    "AddBackingTrack",
+                                                    "AddCoverImage",
+                                                    "RemoveBackingTrack",
+                                                    "RemoveCoverImage",
+                                                    "Save",
+                                                    "SaveAs",
+                                                    "Reimport",
+                                                    "ReimportFrom",
+                                                    "CloseDocument",
+                                                    "PrintSections",
+                                                    "SetSection",
+                                                    "DocInfo",
+                                                    "SelectLyricLine"};
+
+TEST(CommandTable, DocumentCommandsAreEnabledOnlyWithADocumentApplicationCommandsAlways) {
+    TestApplication app;
+    std::vector<std::string> names;
+    for (const std::string& line : listing(app)) names.push_back(line.substr(0, line.find(' ')));
+    auto enabled = [&](const std::string& name) {
+        std::optional<bool> answer;
+        app.context->commands->queryState(name + " 1", [&](CommandState s) { answer = s.enabled; });
+        EXPECT_TRUE(answer.has_value()) << name;
+        return answer.value_or(false);
+    };
+    for (bool withDocument : {false, true}) {
+        if (withDocument) app.documents.findOrAdd(Document::create());
+        for (const std::string& name : names) {
+            const bool needsDocument = std::find(kDocumentCommands.begin(), kDocumentCommands.end(), name) !=
+                                       kDocumentCommands.end();
+            const bool ownStateNotYetWritten = name == "CamPos" || name == "Track";
+            const bool expected = !ownStateNotYetWritten && (!needsDocument || withDocument);
+            EXPECT_EQ(enabled(name), expected)
+                << name << (withDocument ? " with" : " without") << " a document";
+        }
+    }
+}
+
+TEST(CommandTable, EveryCommandRunsWithoutEffectUntilItsBehaviourIsWritten) {
+    TestApplication app;
+    std::vector<std::string> names;
+    for (const std::string& line : listing(app)) names.push_back(line.substr(0, line.find(' ')));
+    int notified = 0;
+    app.context->commands->setListener([&] { ++notified; });
+    testing::LogCapture capture;
+    for (const std::string& name : names) app.executeCommand(name + " 1");
+    EXPECT_EQ(notified, static_cast<int>(names.size()));
+    EXPECT_TRUE(capture.lines.empty());
+}
+
+TEST(CommandTable, StaticRunsExecuteTheirLinesThroughTheRegistry) {
+    TestApplication app;
+    for (const char* name : {"Library", "Overview", "PlayPause", "ReimportFrom", "Save", "SaveAs", "Stop",
+                             "FFmpegSettings", "CheckUpdate", "Exit"})
+        app.addProbe(name);
+    CmdLibrary::run(&app);
+    CmdOverview::run(&app);
+    CmdPlayPause::run(&app);
+    CmdReimportFrom::run(&app);
+    CmdSave::run(&app);
+    CmdSaveAs::run(&app);
+    CmdStop::run(&app);
+    CmdFFmpegSettings::run(&app);
+    CmdCheckUpdate::run(&app, true);
+    CmdCheckUpdate::run(&app, false);
+    CmdExit::run(&app);
+    CmdStop::run(nullptr);
+    EXPECT_EQ(app.probeLines(),
+              (std::vector<std::string>{"Library", "Overview", "PlayPause", "ReimportFrom", "Save", "SaveAs",
+                                        "Stop", "FFmpegSettings", "CheckUpdate showNoUpdateDlg",
+                                        "CheckUpdate ", "Exit Quit"}));
+}
+
+TEST(CommandTable, TheViewCommandsAreNamedByTheViewNames) {
+    EXPECT_EQ(CmdLibrary::NAME, "Library");
+    EXPECT_EQ(CmdOverview::NAME, "Overview");
+    EXPECT_EQ(CmdMarqo25d::NAME, "Marqo25d");
+    EXPECT_EQ(CmdMarqo2d::NAME, "Marqo2d");
+    EXPECT_EQ(CmdMarqo3d::NAME, "Marqo3d");
+}
+
+}  // namespace
+}  // namespace marqo
