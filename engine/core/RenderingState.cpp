@@ -27,10 +27,30 @@ void RenderingState::beginRendering() {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
     }
-    // Culling is switched on here; the mesh chooses the faces to cull (front faces, on purpose).
+    // Culling is switched on here; front faces are culled, on purpose.
     glEnable(GL_CULL_FACE);
+    startPass();
     boundAtlas.reset();
     drainGlErrors(" E: RenderingState::beginRendering");
+}
+
+void RenderingState::startPass() {
+    GLint bound = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
+    if (!pass.active) pass.outsideVertexArray = static_cast<uint32_t>(bound);
+    pass.vertexArray = static_cast<uint32_t>(bound);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    pass.program = static_cast<uint32_t>(bound);
+    pass.active = true;
+    // The same for every draw of the pass, so set once here.
+    glEnable(GL_DEPTH_TEST);
+    glCullFace(GL_FRONT);
+}
+
+void RenderingState::endRendering() {
+    if (!pass.active) return;
+    if (pass.vertexArray != pass.outsideVertexArray) glBindVertexArray(pass.outsideVertexArray);
+    pass = PassBindings{};
 }
 
 void RenderingState::beginShadowRendering() {
@@ -41,6 +61,7 @@ void RenderingState::beginShadowRendering() {
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
+    startPass();
 }
 
 void RenderingState::createShadowTarget() {

@@ -30,10 +30,26 @@ class RenderingState {
     }
 
     // Starts the main pass on the window's framebuffer: clear colour, viewport, clearing, the
-    // shadow map on texture unit 1 (with shadows), face culling, and no atlas bound yet.
+    // shadow map on texture unit 1 (with shadows), face culling, the depth test and front faces
+    // culled for every draw of the pass, and no atlas bound yet.
     void beginRendering();
     // Starts the shadow pass on the shadow-map target (made on first use); nothing without shadows.
     void beginShadowRendering();
+    // Ends the pass: the vertex array bound before it is bound again, and draws stop relying on
+    // what the pass bound.
+    void endRendering();
+
+    // What the current pass has bound, so that its draws skip binding it again. Read from the
+    // context when a pass starts and kept up to date by the draws until endRendering. Outside a
+    // pass every draw sets what it needs and leaves the vertex array binding as it found it.
+    struct PassBindings {
+        bool active = false;
+        uint32_t program = 0;
+        uint32_t vertexArray = 0;
+        // Bound when the pass started; bound again at its end, so that no mesh's vertex array
+        // stays bound for other code to change.
+        uint32_t outsideVertexArray = 0;
+    };
 
     // How the batcher orders transparent nodes.
     int32_t sortMode = 6;
@@ -62,9 +78,12 @@ class RenderingState {
     Vector4f clearColour{0.1f, 0.1f, 0.2f, 0.0f};
     bool clearColourEnabled = true;
     bool clearDepthEnabled = true;
+    PassBindings pass;
 
   private:
     void createShadowTarget();
+    // Marks the pass active, reads the current bindings and sets the per-pass depth and cull state.
+    void startPass();
 };
 
 }  // namespace brisel

@@ -2,10 +2,12 @@
 
 #include <GL/glew.h>
 
+#include <cstring>
 #include <utility>
 
 #include "engine/core/Cache.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/RenderingState.h"
 
 namespace brisel {
 namespace {
@@ -34,6 +36,24 @@ bool compileStage(GLuint shader, const std::string& text) {
     return compiled == GL_TRUE;
 }
 
+// Floats a value of the uniform type holds; -1 for a type outside 1..5.
+int floatCount(int32_t type) {
+    switch (type) {
+        case Uniform::kInt:
+            return 0;
+        case Uniform::kFloat:
+            return 1;
+        case Uniform::kVec3:
+            return 3;
+        case Uniform::kVec4:
+            return 4;
+        case Uniform::kMat4:
+            return 16;
+        default:
+            return -1;
+    }
+}
+
 }  // namespace
 
 Shader::Shader(std::string name) : id_(Cache::takeId()), name_(std::move(name)) {}
@@ -44,7 +64,7 @@ Shader::~Shader() {
 }
 
 void Shader::prepareShader() {
-    uniformLocations_.clear();
+    uniformSlots_.clear();
     GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
     GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
     const std::string vertexText = vertexSource();
@@ -81,7 +101,7 @@ void Shader::prepareShader() {
 void Shader::resetGlHandles() {
     program_ = 0;
     failed_ = false;
-    uniformLocations_.clear();
+    uniformSlots_.clear();
     positionLocation_ = normalLocation_ = texCoordLocation_ = -1;
 }
 
@@ -97,33 +117,53 @@ void Shader::applyUniforms(const std::vector<Uniform>& uniforms) {
 }
 
 void Shader::applyUniform(const Uniform& uniform) {
-    auto known = uniformLocations_.find(uniform.name);
-    if (known == uniformLocations_.end())
-        known = uniformLocations_.emplace(uniform.name, glGetUniformLocation(program_, uniform.name.c_str()))
-                    .first;
-    const GLint location = known->second;
-    if (location != -1) {
-        switch (uniform.type) {
-            case Uniform::kInt:
-                glUniform1i(location, uniform.intValue);
-                break;
-            case Uniform::kFloat:
-                glUniform1f(location, uniform.values[0]);
-                break;
-            case Uniform::kVec3:
-                glUniform3fv(location, 1, uniform.values);
-                break;
-            case Uniform::kVec4:
-                glUniform4fv(location, 1, uniform.values);
-                break;
-            case Uniform::kMat4:
-                glUniformMatrix4fv(location, 1, GL_TRUE, uniform.values);
-                break;
-            default:
-                break;
-        }
-    }
+    auto known = uniformSlots_.find(uniform.name);
+    if (known == uniformSlots_.end())
+        known = uniformSlots_.emplace(uniform.name, slotOf(uniform.name.c_str())).first;
+    upload(known->second, uniform.type, uniform.values, uniform.intValue);
     drainGlErrors(" E: ShaderProgram::applyUniform");
+}
+
+void Shader::useProgram(RenderingState& state) {
+    if (state.pass.active && state.pass.program == program_) return;
+    glUseProgram(program_);
+    if (state.pass.active) state.pass.program = program_;
+}
+
+Shader::UniformSlot Shader::slotOf(const char* name) const {
+    UniformSlot slot;
+    slot.location = glGetUniformLocation(program_, name);
+    return slot;
+}
+
+void Shader::upload(UniformSlot& slot, int32_t type, const float* values, int32_t intValue) {
+    const int count = floatCount(type);
+    if (slot.location == -1 || count < 0) return;
+    const size_t bytes = static_cast<size_t>(count) * sizeof(float);
+    if (slot.uploaded && slot.type == type && slot.intValue == intValue &&
+        std::memcmp(slot.values, values, bytes) == 0)
+        return;
+    switch (type) {
+        case Uniform::kInt:
+            glUniform1i(slot.location, intValue);
+            break;
+        case Uniform::kFloat:
+            glUniform1f(slot.location, values[0]);
+            break;
+        case Uniform::kVec3:
+            glUniform3fv(slot.location, 1, values);
+            break;
+        case Uniform::kVec4:
+            glUniform4fv(slot.location, 1, values);
+            break;
+        default:
+            glUniformMatrix4fv(slot.location, 1, GL_TRUE, values);
+            break;
+    }
+    slot.uploaded = true;
+    slot.type = type;
+    slot.intValue = intValue;
+    std::memcpy(slot.values, values, bytes);
 }
 
 }  // namespace brisel

@@ -4,6 +4,10 @@
 // setupRender, applyUniforms (node overrides), applyUniform per texture-rectangle uniform, the
 // attribute pointers at the three attribute locations, the draw, finishRender.
 //
+// The program is made current only when the state's pass has not made it current already, and a
+// uniform is uploaded only when its value differs from the one last uploaded to the program (a
+// program keeps its uniform values; only the engine sets them).
+//
 // A stage that does not compile or a program that does not link logs its info log once and
 // marks the shader failed; the build is not retried (until the GL objects are reset for a new
 // context), and drawers skip a failed shader instead of logging GL errors every frame.
@@ -37,7 +41,8 @@ class Shader {
     virtual void applyUniforms(const std::vector<Uniform>& uniforms);
     // Sets one uniform of the current program by name and type; a name the program lacks is
     // skipped without a message, as is a type outside 1..5. Each name's location is asked of the
-    // program once per build: nodes apply their uniforms every frame.
+    // program once per build: nodes apply their uniforms every frame. A value equal to the one
+    // last uploaded is not uploaded again.
     virtual void applyUniform(const Uniform& uniform);
     virtual void finishRender() = 0;
     virtual std::string vertexSource() = 0;
@@ -60,7 +65,24 @@ class Shader {
     int32_t texCoordLocation() const { return texCoordLocation_; }
 
   protected:
+    // One uniform's location and the value last uploaded to it.
+    struct UniformSlot {
+        int32_t location = -1;
+        bool uploaded = false;
+        int32_t type = 0;
+        int32_t intValue = 0;
+        float values[16] = {};
+    };
+
     explicit Shader(std::string name);
+
+    // glUseProgram unless the state's pass has this program current already.
+    void useProgram(RenderingState& state);
+    // A slot for the location of `name` in the linked program, nothing uploaded yet.
+    UniformSlot slotOf(const char* name) const;
+    // Uploads a value of the uniform type (1 int, 2 float, 3 vec3, 4 vec4, 5 mat4, transposed)
+    // unless the slot has no location or holds that value already.
+    static void upload(UniformSlot& slot, int32_t type, const float* values, int32_t intValue = 0);
 
     std::uint64_t id_;
     unsigned program_ = 0;  // 0: not built
@@ -71,8 +93,8 @@ class Shader {
     bool failed_ = false;
 
   private:
-    // The locations asked of the current program so far, -1 for a name it lacks.
-    std::unordered_map<std::string, int32_t> uniformLocations_;
+    // The uniforms asked of the current program so far (location -1 for a name it lacks).
+    std::unordered_map<std::string, UniformSlot> uniformSlots_;
 };
 
 }  // namespace brisel

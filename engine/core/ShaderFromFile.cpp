@@ -53,25 +53,23 @@ void ShaderFromFile::setupRender(const std::shared_ptr<RenderingState>& state, c
     Matrix4f rotations = world;
     rotations.clearTranslation();
 
-    glUseProgram(program_);
+    useProgram(*state);
     // Row-major matrices go up transposed.
-    glUniformMatrix4fv(projectionViewLocation_, 1, GL_TRUE, state->projection.m);
-    glUniformMatrix4fv(viewLocation_, 1, GL_TRUE, state->view.m);
-    glUniformMatrix4fv(modelLocation_, 1, GL_TRUE, world.m);
-    glUniformMatrix4fv(rotationsLocation_, 1, GL_TRUE, rotations.m);
-    if (lightLocation_ != -1) {
-        const float light[4] = {state->light.x, state->light.y, state->light.z, state->light.w};
-        glUniform4fv(lightLocation_, 1, light);
-    }
+    upload(projectionView_, Uniform::kMat4, state->projection.m);
+    upload(view_, Uniform::kMat4, state->view.m);
+    upload(model_, Uniform::kMat4, world.m);
+    upload(rotations_, Uniform::kMat4, rotations.m);
+    const float light[4] = {state->light.x, state->light.y, state->light.z, state->light.w};
+    upload(light_, Uniform::kVec4, light);
     drainGlErrors(" E: ShaderProgram::setupRender");
 }
 
 void ShaderFromFile::setupVariables() {
-    projectionViewLocation_ = glGetUniformLocation(program_, "mPV");
-    viewLocation_ = glGetUniformLocation(program_, "mV");
-    modelLocation_ = glGetUniformLocation(program_, "mM");
-    lightLocation_ = glGetUniformLocation(program_, "vLight");
-    rotationsLocation_ = glGetUniformLocation(program_, "mRotations");
+    projectionView_ = slotOf("mPV");
+    view_ = slotOf("mV");
+    model_ = slotOf("mM");
+    light_ = slotOf("vLight");
+    rotations_ = slotOf("mRotations");
     Shader::setupVariables();
 }
 

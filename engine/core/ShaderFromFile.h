@@ -39,11 +39,11 @@ class ShaderFromFile : public Shader {
   private:
     std::string vertexText_;
     std::string fragmentText_;
-    int32_t projectionViewLocation_ = -1;  // "mPV"
-    int32_t viewLocation_ = -1;            // "mV"
-    int32_t modelLocation_ = -1;           // "mM"
-    int32_t rotationsLocation_ = -1;       // "mRotations"
-    int32_t lightLocation_ = -1;           // "vLight"
+    UniformSlot projectionView_;  // "mPV"
+    UniformSlot view_;            // "mV"
+    UniformSlot model_;           // "mM"
+    UniformSlot rotations_;       // "mRotations"
+    UniformSlot light_;           // "vLight"
 };
 
 }  // namespace brisel

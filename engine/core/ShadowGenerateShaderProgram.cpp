@@ -16,9 +16,9 @@ ShadowGenerateShaderProgram::ShadowGenerateShaderProgram() : Shader("default:sha
 void ShadowGenerateShaderProgram::setupRender(const std::shared_ptr<RenderingState>& state,
                                               const Matrix4f& world) {
     if (program_ == 0) prepareShader();
-    glUseProgram(program_);
-    glUniformMatrix4fv(projectionViewLocation_, 1, GL_TRUE, state->shadowMatrix.m);
-    glUniformMatrix4fv(modelLocation_, 1, GL_TRUE, world.m);
+    useProgram(*state);
+    upload(projectionView_, Uniform::kMat4, state->shadowMatrix.m);
+    upload(model_, Uniform::kMat4, world.m);
     drainGlErrors(" E: ShadowGenerateShaderProgram::setupRender");
 }
 
@@ -27,8 +27,8 @@ void ShadowGenerateShaderProgram::finishRender() {
 }
 
 void ShadowGenerateShaderProgram::setupVariables() {
-    projectionViewLocation_ = glGetUniformLocation(program_, "mPV");
-    modelLocation_ = glGetUniformLocation(program_, "mM");
+    projectionView_ = slotOf("mPV");
+    model_ = slotOf("mM");
     positionLocation_ = glGetAttribLocation(program_, "aShadowPosition");
     drainGlErrors(" E: ShadowGenerateShaderProgram::setupVariables");
 }

@@ -28,8 +28,8 @@ class ShadowGenerateShaderProgram : public Shader {
     void setupVariables() override;
 
   private:
-    int32_t projectionViewLocation_ = -1;  // "mPV"
-    int32_t modelLocation_ = -1;           // "mM"
+    UniformSlot projectionView_;  // "mPV"
+    UniformSlot model_;           // "mM"
 };
 
 }  // namespace brisel

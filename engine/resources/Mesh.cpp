@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/RenderingState.h"
 #include "engine/core/Shader.h"
 #include "engine/resources/Texture.h"
 
@@ -30,6 +31,7 @@ Mesh::Mesh(std::string key_, std::vector<Vector3f> positions_, std::vector<Vecto
 }
 
 Mesh::~Mesh() {
+    for (const VertexArray& array : vertexArrays) glDeleteVertexArrays(1, &array.name);
     if (vertexBuffer != 0) {
         const GLuint name = vertexBuffer;
         glDeleteBuffers(1, &name);
@@ -58,11 +60,41 @@ void Mesh::generateGlBuffers() {
         GLuint name = 0;
         glGenBuffers(1, &name);
         indexBuffer = name;
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+        // Filled through the array-buffer target: the element-array binding belongs to whichever
+        // vertex array is bound, and must not be changed under it.
+        glBindBuffer(GL_ARRAY_BUFFER, indexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                      indices.data(), GL_STATIC_DRAW);
     }
     drainGlErrors(" E: Mesh::generateGlBuffers()");
+}
+
+uint32_t Mesh::vertexArrayFor(const Shader& shader) {
+    for (const VertexArray& array : vertexArrays)
+        if (array.shaderId == shader.id() && array.program == shader.program()) return array.name;
+
+    GLuint name = 0;
+    glGenVertexArrays(1, &name);
+    glBindVertexArray(name);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    const size_t n = vertexCount();
+    const GLuint position = static_cast<GLuint>(shader.positionLocation());
+    const int32_t normal = shader.normalLocation();
+    const int32_t texCoord = shader.texCoordLocation();
+    glVertexAttribPointer(position, 3, GL_FLOAT, GL_FALSE, 0, byteOffset(0));
+    if (normal != -1)
+        glVertexAttribPointer(static_cast<GLuint>(normal), 3, GL_FLOAT, GL_FALSE, 0, byteOffset(n * 12));
+    if (texCoord != -1)
+        glVertexAttribPointer(static_cast<GLuint>(texCoord), 2, GL_FLOAT, GL_FALSE, 0, byteOffset(n * 24));
+    drainGlErrors(" E: Mesh::render - glVertexAttribPointer ");
+
+    glEnableVertexAttribArray(position);
+    if (normal != -1) glEnableVertexAttribArray(static_cast<GLuint>(normal));
+    if (texCoord != -1) glEnableVertexAttribArray(static_cast<GLuint>(texCoord));
+    drainGlErrors(" E: Mesh::render - enable ");
+    vertexArrays.push_back({shader.id(), shader.program(), name});
+    return name;
 }
 
 void Mesh::render(const std::shared_ptr<RenderingState>& state, const std::shared_ptr<Shader>& shader,
@@ -71,8 +103,6 @@ void Mesh::render(const std::shared_ptr<RenderingState>& state, const std::share
     // A program that did not build has no attributes to feed; it has logged why once.
     if (shader->failed()) return;
     if (vertexBuffer == 0 || indexBuffer == 0) generateGlBuffers();
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
 
     shader->setupRender(state, world);
     if (shader->failed()) {
@@ -88,31 +118,20 @@ void Mesh::render(const std::shared_ptr<RenderingState>& state, const std::share
         shader->applyUniform(Uniform("texVrange0", texture.vrange));
     }
 
-    const size_t n = vertexCount();
-    const GLuint position = static_cast<GLuint>(shader->positionLocation());
-    const int32_t normal = shader->normalLocation();
-    const int32_t texCoord = shader->texCoordLocation();
-    glVertexAttribPointer(position, 3, GL_FLOAT, GL_FALSE, 0, byteOffset(0));
-    if (normal != -1)
-        glVertexAttribPointer(static_cast<GLuint>(normal), 3, GL_FLOAT, GL_FALSE, 0, byteOffset(n * 12));
-    if (texCoord != -1)
-        glVertexAttribPointer(static_cast<GLuint>(texCoord), 2, GL_FLOAT, GL_FALSE, 0, byteOffset(n * 24));
-    drainGlErrors(" E: Mesh::render - glVertexAttribPointer ");
+    RenderingState::PassBindings& pass = state->pass;
+    GLint outside = 0;
+    if (!pass.active) {
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &outside);
+        glEnable(GL_DEPTH_TEST);
+        glCullFace(GL_FRONT);
+    }
+    const uint32_t array = vertexArrayFor(*shader);
+    if (!pass.active || pass.vertexArray != array) glBindVertexArray(array);
+    if (pass.active) pass.vertexArray = array;
 
-    glEnableVertexAttribArray(position);
-    if (normal != -1) glEnableVertexAttribArray(static_cast<GLuint>(normal));
-    if (texCoord != -1) glEnableVertexAttribArray(static_cast<GLuint>(texCoord));
-    drainGlErrors(" E: Mesh::render - enable ");
-
-    glEnable(GL_DEPTH_TEST);
-    glCullFace(GL_FRONT);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, byteOffset(0));
     drainGlErrors(" E: Mesh::render - draw elements");
-
-    glDisableVertexAttribArray(position);
-    if (normal != -1) glDisableVertexAttribArray(static_cast<GLuint>(normal));
-    if (texCoord != -1) glDisableVertexAttribArray(static_cast<GLuint>(texCoord));
-    drainGlErrors(" E: Mesh::render - disable vertex");
+    if (!pass.active) glBindVertexArray(static_cast<GLuint>(outside));
 
     shader->finishRender();
 }

@@ -8,6 +8,10 @@
 // The CPU arrays never change and stay for the mesh's whole life, so that the buffers can be made
 // again after the GL context was replaced.
 //
+// For each shader program it is drawn with, the mesh keeps a vertex array object that holds the
+// buffers, the attribute pointers at that program's locations and their enabled state, so that a
+// draw binds one object instead of setting every attribute again.
+//
 // Thread safety: a mesh may be made on any thread; `generateGlBuffers`, `render` and the
 // destructor of a built mesh call OpenGL and run on the GL thread only (the Cache hands drops
 // made elsewhere to that thread).
@@ -51,17 +55,21 @@ class Mesh {
     void generateGlBuffers();
 
     // Draws the mesh: buffers (made when missing), shader set-up, the node's uniforms, the first
-    // texture's rectangle, the attributes the shader has, the triangles, and the shader's finish.
-    // A shader whose program failed to build draws nothing.
+    // texture's rectangle, the vertex array of the shader's program (made on first use), the
+    // triangles, and the shader's finish. Inside a pass of the state, what the pass has bound
+    // already is not bound again and the depth and cull state is the pass's; outside a pass the
+    // draw sets them itself and binds the vertex array it found again afterwards. A shader whose
+    // program failed to build draws nothing.
     void render(const std::shared_ptr<RenderingState>& state, const std::shared_ptr<Shader>& shader,
                 const Matrix4f& world, const std::vector<Uniform>& uniforms,
                 const std::vector<std::shared_ptr<Texture>>& textures);
 
-    // Forgets both buffers without deleting them: their context is gone. The next render makes
-    // them again from the arrays.
+    // Forgets both buffers and the vertex arrays without deleting them: their context is gone.
+    // The next render makes them again from the arrays.
     void resetGlHandles() {
         vertexBuffer = 0;
         indexBuffer = 0;
+        vertexArrays.clear();
     }
 
     size_t vertexCount() const { return positions.size(); }
@@ -75,6 +83,18 @@ class Mesh {
     // GL buffer names; 0 = not created.
     uint32_t vertexBuffer = 0;
     uint32_t indexBuffer = 0;
+
+  private:
+    struct VertexArray {
+        std::uint64_t shaderId = 0;
+        uint32_t program = 0;
+        uint32_t name = 0;
+    };
+
+    // The vertex array for the shader's current program, made (and left bound) when missing.
+    uint32_t vertexArrayFor(const Shader& shader);
+
+    std::vector<VertexArray> vertexArrays;
 };
 
 }  // namespace brisel

@@ -107,6 +107,7 @@ void RenderingBatcher::render(const std::shared_ptr<RenderingState>& state) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (const TransparentItem& item : transparent) drawItem(state, item.node);
+    state->endRendering();
     drainGlErrors(" E: RenderingBatcher::render");
 }
 

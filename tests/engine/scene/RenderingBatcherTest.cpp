@@ -191,6 +191,33 @@ TEST_F(RenderingBatcherGlTest, NodesSharingAnAtlasBindItOncePerFrame) {
     EXPECT_EQ(batcher.atlasBinds, 1);
 }
 
+TEST_F(RenderingBatcherGlTest, APassLeavesTheVertexArrayItFoundBoundAndDrawsAgainAfterOtherPrograms) {
+    // Code outside the engine may keep a vertex array of its own bound (a core-profile context
+    // must); the meshes' own arrays must not stay bound for it to change.
+    GLuint outside = 0;
+    glGenVertexArrays(1, &outside);
+    glBindVertexArray(outside);
+    auto left = quad("flat", 0, 0);
+    quad("flat", 20, 0)->setUniform(Uniform("color", Vector4f{0, 0, 1, 1}), false);
+    frame();
+    GLint bound = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), outside);
+
+    // Another program made current between frames, and the node's colour changed and changed
+    // back: the next pass binds and uploads what it needs again.
+    glUseProgram(0);
+    left->setUniform(Uniform("color", Vector4f{0, 1, 0, 1}), false);
+    frame();
+    EXPECT_EQ(pixelAt(4, 4), (std::array<unsigned char, 4>{0, 255, 0, 255}));
+    left->setUniform(Uniform("color", Vector4f{1, 0, 0, 1}), false);
+    frame();
+    EXPECT_EQ(pixelAt(4, 4), (std::array<unsigned char, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(24, 4), (std::array<unsigned char, 4>{0, 0, 255, 255}));
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &outside);
+}
+
 TEST_F(RenderingBatcherGlTest, NodesWithoutAUsableShaderAreSkippedWithOneLinePerMaterial) {
     CapturedLog log;
     quad("broken", 0, 0);
