@@ -46,16 +46,18 @@ function(sv_library name)
   endif()
 endfunction()
 
-# sv_test(<name> DIRS <folders...> [DEPS <targets...>] [DISPLAY])
-# One GoogleTest executable per library, registered with CTest test by test. DISPLAY marks tests
-# that show windows on the X server: they hold the resource lock "display", so ctest never runs
-# two of them at once (their windows and screenshots would overlap).
+# sv_test(<name> DIRS <folders...> [DEPS <targets...>] [SOURCES <files...>] [DISPLAY])
+# One GoogleTest executable per library, registered with CTest test by test. SOURCES adds test
+# helpers kept in another test folder (such as the test-side Guitar Pro writer). DISPLAY marks
+# tests that show windows on the X server: they hold the resource lock "display", so ctest never
+# runs two of them at once (their windows and screenshots would overlap).
 function(sv_test name)
-  cmake_parse_arguments(ARG "DISPLAY" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "" "DIRS;DEPS;SOURCES" ${ARGN})
   sv_collect_sources(sources ${ARG_DIRS})
   if(NOT sources)
     return()
   endif()
+  list(APPEND sources ${ARG_SOURCES})
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${SV_WARNINGS})
   target_compile_definitions(${name} PRIVATE

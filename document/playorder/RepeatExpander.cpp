@@ -3,7 +3,6 @@
 #include "foundation/base/Limits.h"
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 namespace marqo {
@@ -101,49 +100,62 @@ int32_t RepeatExpander::expandRepeat(int32_t start) {
         return last + 1;
     }
 
-    int32_t endingsEnd = last;  // the last measure any ending covers
+    // The block ends with its last ending; the measures after it are walked as usual.
+    int32_t blockEnd = last;
     for (const auto& pass : endings_) {
-        for (const Range& r : pass) endingsEnd = std::max(endingsEnd, r.last);
+        for (const Range& r : pass) blockEnd = std::max(blockEnd, r.last);
     }
+    // The first close in first .. blockEnd, -1 when there is none: only a close leads back.
+    auto closeFrom = [this, blockEnd](int32_t first) {
+        const int32_t close = nextClose(first);
+        return close <= blockEnd ? close : int32_t{-1};
+    };
+    auto playsOf = [this](int32_t close) {
+        const auto& h = header(close);
+        return h.repeatCount ? int32_t{static_cast<int8_t>(*h.repeatCount)} : 2;
+    };
 
-    // The first close of the block gives the plays; endings name passes beyond it too.
-    std::optional<int32_t> closePlays;
-    for (int32_t i = start; i < next; ++i) {
-        const auto& h = header(i);
-        if (h.repeatClose) {
-            closePlays = h.repeatCount ? static_cast<int8_t>(*h.repeatCount) : 2;
-            break;
-        }
-    }
-    if (!closePlays) {
-        if (!header(start).repeatOpen) {
-            // No repeat around the endings: everything is played once, in file order.
-            appendRange(start, last);
-            return last + 1;
-        }
-        closePlays = 2;  // an open repeat with endings is played at least twice
-    }
-
-    const auto endingPasses = static_cast<int32_t>(endings_.size());
-    const int32_t passes = std::max(endingPasses, closePlays.value_or(0));
-    for (int32_t p = 0; p < passes; ++p) {
+    const bool bodyCloses = header(last).repeatClose;
+    const int32_t endingsClose = closeFrom(last + 1);
+    if (!bodyCloses && endingsClose < 0 && !header(start).repeatOpen) {
+        // No repeat around the endings: everything is played once, in file order.
         appendRange(start, last);
-        if (p < endingPasses) {
-            for (const Range& r : endings_[static_cast<size_t>(p)]) appendRange(r.first, r.last);
-        }
+        return last + 1;
     }
-    // The walk goes on after the endings. An ending without a close runs to the next ending or the
-    // next open; measures after a closed last ending are played, not dropped.
-    return endingsEnd + 1;
+
+    // The first close after the body gives the plays; endings naming later passes add passes.
+    const auto endingPasses = static_cast<int32_t>(endings_.size());
+    const int32_t passes = std::max(endingPasses, endingsClose >= 0 ? playsOf(endingsClose) : 0);
+    const int32_t bodyPlays = bodyCloses ? playsOf(last) : 0;
+    for (int32_t p = 1;; ++p) {
+        appendRange(start, last);
+        // A close at the body's end goes back at once while it has plays left; the endings are
+        // reached on the pass that uses it up.
+        if (p < bodyPlays) continue;
+        int32_t passEnd = -1;
+        if (p <= endingPasses) {
+            for (const Range& r : endings_[static_cast<size_t>(p - 1)]) {
+                appendRange(r.first, r.last);
+                passEnd = r.last;
+            }
+        }
+        // Going back needs a close at or after the last measure this pass played (the body's
+        // own close is used up by now).
+        const bool leadsBack = closeFrom(passEnd >= 0 ? passEnd : last + 1) >= 0;
+        if (p >= passes || !leadsBack) break;
+    }
+    return blockEnd + 1;
 }
 
 void RepeatExpander::collectAlternateEndings(int32_t first, int32_t last) {
     endings_.clear();
+    int32_t lastMarked = last;
     for (int32_t i = first; i <= last; ++i) {
         const auto& h = header(i);
         // A measure that starts an ending ends the endings still running before it.
         if (std::any_of(h.alternateEndings.begin(), h.alternateEndings.end(),
                         [](uint8_t p) { return p != 0; })) {
+            lastMarked = i;
             for (auto& ranges : endings_) {
                 if (!ranges.empty() && ranges.back().last < 0) ranges.back().last = i - 1;
             }
@@ -159,8 +171,10 @@ void RepeatExpander::collectAlternateEndings(int32_t first, int32_t last) {
             }
         }
     }
+    // An ending that no close ends runs to the last measure carrying an ending: the measures
+    // after it are not part of the repeat.
     for (auto& ranges : endings_) {
-        if (!ranges.empty() && ranges.back().last < 0) ranges.back().last = last;
+        if (!ranges.empty() && ranges.back().last < 0) ranges.back().last = lastMarked;
     }
 }
 

@@ -2,7 +2,9 @@
 // Turns the measure headers of a Guitar Pro song into the order in which the measures sound:
 // a list of measure-header indexes in which a repeated measure appears once per play.
 // Repeats are not nested: a repeat block runs from its open to its close (or to the next open),
-// alternate endings name the passes on which a measure is played.
+// alternate endings name the passes on which a measure is played. As in Guitar Pro, the walk goes
+// back to the open only where a close leads back: a close before the endings goes back at once
+// while it has plays left, and a pass whose last ending has no close after it ends the repeat.
 // Used by one thread at a time (the import task).
 
 #include "import/gpdoc/GPDocument.h"

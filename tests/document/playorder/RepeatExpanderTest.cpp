@@ -1,6 +1,12 @@
+// The play order of repeat patterns. Every pattern a GP5 file can hold is also written as a small
+// GP5 file by the test-side writer and read back, so that the order is the one such a file gives;
+// patterns no file holds (pass number 0) are built in memory only.
+
 #include "document/playorder/RepeatExpander.h"
 
 #include "foundation/base/Limits.h"
+#include "import/gpdoc/GPBinaryReader.h"
+#include "tests/import/gpdoc/GPTestWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +42,10 @@ Bar ending(std::set<uint8_t> passes, bool closes = false) {
     return {false, closes, std::nullopt, passes};
 }
 
+Bar endingClose(std::set<uint8_t> passes, uint8_t count) {
+    return {false, true, count, passes};
+}
+
 std::shared_ptr<gpdoc::GPDocument> song(const std::vector<Bar>& bars) {
     auto doc = std::make_shared<gpdoc::GPDocument>();
     for (const Bar& b : bars) {
@@ -47,6 +57,40 @@ std::shared_ptr<gpdoc::GPDocument> song(const std::vector<Bar>& bars) {
         doc->measureHeaders.push_back(h);
     }
     return doc;
+}
+
+// Whether a GP5 file can hold the bars: its endings byte names passes 1 to 8.
+bool fitsGp5(const std::vector<Bar>& bars) {
+    for (const Bar& b : bars) {
+        for (uint8_t pass : b.endings) {
+            if (pass < 1 || pass > 8) return false;
+        }
+    }
+    return true;
+}
+
+// The bars as a GP5 file of one six-string track (each measure one rest), read back.
+std::shared_ptr<gpdoc::GPDocument> gp5Song(const std::vector<Bar>& bars) {
+    auto doc = song(bars);
+    doc->version = 500;
+    doc->versionText = u8"FICHIER GUITAR PRO v5.00";
+    if (!doc->measureHeaders.empty()) {
+        doc->measureHeaders[0].numerator = 4;
+        doc->measureHeaders[0].denominator = 4;
+    }
+    gpdoc::Track track;
+    track.name = u8"Guitar";
+    gpdoc::Staff& staff = track.staves.emplace_back();
+    staff.tuning = {40, 45, 50, 55, 59, 64};
+    staff.stringCount = 6;
+    gpdoc::Beat rest;
+    rest.status = 2;
+    rest.duration = -2;
+    rest.displayFlags = 0;
+    staff.measures.assign(bars.size(), gpdoc::Measure{{rest}, {}});
+    doc->tracks.push_back(std::move(track));
+    const std::vector<char> bytes = gptest::writeSong(*doc, 500);
+    return gpdoc::GPBinaryReader(bytes).read();
 }
 
 struct Case {
@@ -106,13 +150,33 @@ TEST(RepeatExpander, PlayOrderCases) {
          {open(), ending({1}, true), ending({2}), open(), ending({1}, true), ending({2})},
          {A, B, A, C, D, E, D, F}},
         // A repeat inside a repeat with endings: the inner open cuts the outer block, which takes
-        // the plays of the inner close; the endings then belong to the inner block.
+        // the plays of the inner close; the endings then belong to the inner block, whose close
+        // before them goes back at once, so its second pass skips ending 1.
         {"nested repeat inside a block with endings",
          {open(), plain(), open(), close(), ending({1}, true), ending({2}), plain()},
-         {A, B, A, B, C, D, E, C, D, F, G}},
+         {A, B, A, B, C, D, C, D, F, G}},
+        // A close before the endings goes back at once while it has plays left; the endings are
+        // reached on its last pass.
+        {"A:|x2 [1,2]B:|x2 C", {close(2), endingClose({1, 2}, 2), plain()}, {A, A, B, C}},
+        {"|:A:|x2 [1,2]B:|x2 C", {openClose(2), endingClose({1, 2}, 2), plain()}, {A, A, B, C}},
+        {"|:A:|x3 [1]B:| [3]C D", {openClose(3), ending({1}, true), ending({3}), plain()}, {A, A, A, C, D}},
+        // The last ending without a close after it ends the repeat; the measures after it are
+        // played once, after the repeat.
+        {"|:A [1]B:| [2,3]C D", {open(), ending({1}, true), ending({2, 3}), plain()}, {A, B, A, C, D}},
+        {"|:A [1]B:|x3 [2]C D", {open(), endingClose({1}, 3), ending({2}), plain()}, {A, B, A, C, D}},
+        // Endings naming more passes than the close's count decide the number of passes.
+        {"|:A [1,2]B:|x2 [3]C D",
+         {open(), endingClose({1, 2}, 2), ending({3}), plain()},
+         {A, B, A, B, A, C, D}},
+        // An unmarked measure between a closed ending and the next ending is not played.
+        {"|:A [1]B:| C [2]D E", {open(), ending({1}, true), plain(), ending({2}), plain()}, {A, B, A, D, E}},
         // An ending with no repeat around it is played once, in file order.
         {"lone ending 3 without repeat marks", {plain(), ending({3})}, {A, B}},
-        {"|: A |1. B with no close plays the body once more", {open(), ending({1})}, {A, B, A}},
+        // Only a close leads back: a repeat whose endings no close follows is played once.
+        {"|: A |1. B with no close is not repeated", {open(), ending({1})}, {A, B}},
+        {"|: A |1. B |2. C with no close plays the first ending",
+         {open(), ending({1}), ending({2}), plain()},
+         {A, B, D}},
         // An ending runs to its close or to the next measure that starts an ending, so pass 1
         // does not play the measure marked for pass 2; the close's count adds a pass that plays
         // the body alone and goes on after the endings.
@@ -124,8 +188,12 @@ TEST(RepeatExpander, PlayOrderCases) {
          {A, B, C, D, E, B, C, D, F, B, C, D, F, G, H}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         marqo::RepeatExpander expander(song(c.bars));
-        EXPECT_EQ(expander.buildPlayOrder(), c.order) << c.name;
+        EXPECT_EQ(expander.buildPlayOrder(), c.order);
+        if (!fitsGp5(c.bars)) continue;
+        marqo::RepeatExpander fromFile(gp5Song(c.bars));
+        EXPECT_EQ(fromFile.buildPlayOrder(), c.order) << "from a GP5 file";
     }
 }
 

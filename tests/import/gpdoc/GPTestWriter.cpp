@@ -153,7 +153,9 @@ class Writer {
                 for (size_t i = 0; i < 4; ++i) out_.byte(static_cast<int>(beams.at(i)));
             }
             int mask = 0;
-            for (uint8_t pass : h.alternateEndings) mask |= 1 << (pass - 1);
+            for (uint8_t pass : h.alternateEndings) {
+                if (pass >= 1 && pass <= 8) mask |= 1 << (pass - 1);  // the byte holds passes 1..8
+            }
             out_.byte(mask);  // written empty when the measure has no endings
             out_.byte(h.tripletFeel.value_or(0));
         }
