@@ -94,6 +94,9 @@ inline constexpr std::int32_t kImportMaxStrings = 12;
 inline constexpr std::int32_t kImportMaxBeatTicks = 16 * 262144;
 // Tempo in quarter notes per minute: Guitar Pro's tempo field stops below 1000.
 inline constexpr std::int32_t kImportMaxTempo = 1000;
+// Frets of a note and the offset of a harmonic above it: real necks stop below 36 frets; every
+// document the views see holds 0..99, so no view needs a guard of its own.
+inline constexpr std::int32_t kImportMaxFret = 99;
 // Lyric lines: Guitar Pro songs have five.
 inline constexpr std::int32_t kImportMaxLyricLines = 5;
 // Events and notes of one document, counted before anything is built (repeats written out, every

@@ -31,6 +31,7 @@ void ImportMends::log() const {
     report(tuningNotesClamped, "tuning notes outside 0..127 clamped");
     report(stringCountsClamped, "staff string counts clamped to the string limit");
     report(notesSkipped, "notes on strings the track does not have skipped");
+    report(fretsClamped, "frets or harmonic frets outside 0..99 (or not a number) clamped");
     report(timeSignatureZeros, "time-signature values of 0 ignored");
     report(temposIgnored, "tempi of 0 or less ignored");
     report(temposClamped, "tempi above the tempo limit clamped");

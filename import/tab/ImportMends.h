@@ -18,6 +18,9 @@
 //  - a tuning note outside 0..127: clamped into that range;
 //  - a staff with more strings than limits::kImportMaxStrings: clamped to it;
 //  - a note on a negative string or one at or past the track's string count: skipped;
+//  - a fret outside 0..limits::kImportMaxFret: clamped into that range; a harmonic fret (the
+//    offset the views add to the fret) likewise, and one that is not a number is taken as
+//    missing (an octave, 12). Both kinds share one count and one line;
 //  - a time-signature numerator or denominator of 0: ignored, the value before it carries on;
 //  - a tempo of 0 or less: ignored; above limits::kImportMaxTempo: clamped to it;
 //  - a first measure without any tempo: 120 quarter notes per minute;
@@ -41,6 +44,7 @@ struct ImportMends {
     int64_t tuningNotesClamped = 0;
     int64_t stringCountsClamped = 0;
     int64_t notesSkipped = 0;
+    int64_t fretsClamped = 0;  // frets and harmonic frets, reported as one kind
     int64_t timeSignatureZeros = 0;
     int64_t temposIgnored = 0;
     int64_t temposClamped = 0;

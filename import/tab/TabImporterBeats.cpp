@@ -14,6 +14,7 @@
 #include "import/tab/BeatDuration.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace marqo {
@@ -26,6 +27,11 @@ int32_t toInt32(int64_t value) {
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+// A note's fret as the document holds it: 0..kImportMaxFret.
+int32_t boundedFret(int32_t fret) {
+    return std::clamp(fret, 0, limits::kImportMaxFret);
+}
+
 // The lowest fret among the beat's notes for a slide downwards. Open strings do not slide and
 // are left out: with one in the beat the target would lie above the sliding note. Only when no
 // note is fretted do all count.
@@ -34,8 +40,9 @@ int64_t lowestFret(const gpdoc::Beat& beat) {
     int64_t any = std::numeric_limits<int64_t>::max();
     for (const auto& n : beat.notes) {
         if (!n.fret) continue;
-        any = std::min<int64_t>(any, *n.fret);
-        if (*n.fret > 0) fretted = std::min<int64_t>(fretted, *n.fret);
+        const int32_t fret = boundedFret(*n.fret);
+        any = std::min<int64_t>(any, fret);
+        if (fret > 0) fretted = std::min<int64_t>(fretted, fret);
     }
     return fretted != std::numeric_limits<int64_t>::max() ? fretted : any;
 }
@@ -44,7 +51,7 @@ int64_t lowestFret(const gpdoc::Beat& beat) {
 int64_t highestFret(const gpdoc::Beat& beat) {
     int64_t high = std::numeric_limits<int64_t>::min();
     for (const auto& n : beat.notes) {
-        if (n.fret) high = std::max<int64_t>(high, *n.fret);
+        if (n.fret) high = std::max<int64_t>(high, boundedFret(*n.fret));
     }
     return high;
 }
@@ -117,7 +124,9 @@ void TabImporter::convertBeats(const gpdoc::Staff* staff, int32_t sourceIndex,
 
 void TabImporter::convertNote(const gpdoc::Note& n, const gpdoc::Beat& beat,
                               const std::shared_ptr<Event>& event, std::vector<uint8_t>& hopoPending) {
-    auto d = Note::create(*n.string, *n.fret);
+    const int32_t boundFret = boundedFret(*n.fret);
+    if (boundFret != *n.fret) ++mends_.fretsClamped;
+    auto d = Note::create(*n.string, boundFret);
     event->addNote(d);
     d->event = event;
 
@@ -151,7 +160,12 @@ void TabImporter::convertNote(const gpdoc::Note& n, const gpdoc::Beat& beat,
             // The views draw a type-2 harmonic at "fret + offset": store the offset above the
             // fretted note, the file's harmonic fret or an octave.
             d->harmonicType = 2;
-            d->harmonicFret = n.harmonic->fret.value_or(12.0);
+            double offset = n.harmonic->fret.value_or(12.0);
+            if (!(offset >= 0.0 && offset <= limits::kImportMaxFret)) {
+                ++mends_.fretsClamped;
+                offset = std::isnan(offset) ? 12.0 : std::clamp(offset, 0.0, double{limits::kImportMaxFret});
+            }
+            d->harmonicFret = offset;
         } else {
             logWarning("Unknown harmonic found, setting as natural.");
             d->harmonicType = 1;

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 namespace {
 
 using namespace marqo::test;
@@ -63,9 +67,11 @@ TEST(TabImporterNote, HostileFretsDoNotOverflowSlideTargets) {
     auto low = note(1, -2147483647 - 1);
     low.slideOutDown = true;
     voice(*song, 0) = {beat({high, low})};
+    LogCapture log;  // both frets are clamped first
     auto doc = TabImporter().convertSong(song);
-    EXPECT_TRUE(noteAt(*doc, 0, 0, 0)->slideOutFret.has_value());
+    EXPECT_EQ(noteAt(*doc, 0, 0, 0)->slideOutFret, 24);
     EXPECT_TRUE(noteAt(*doc, 0, 0, 1)->slideOutFret.has_value());
+    EXPECT_TRUE(log.contains("2 frets or harmonic frets outside 0..99"));
 }
 
 TEST(TabImporterNote, LegatoSlideLinksToTheNextNote) {
@@ -143,6 +149,55 @@ TEST(TabImporterNote, BeatAndNoteFlags) {
     EXPECT_TRUE(events[0]->notes[2]->tremoloPicking);
     EXPECT_FALSE(events[1]->palmMute);
     EXPECT_TRUE(events[1]->notes[0]->vibrato);
+}
+
+// Every document holds frets and harmonic frets in 0..99, whatever the song says; the views rely
+// on it. All clamps of one import share one log line.
+TEST(TabImporterNote, FretsAndHarmonicFretsAreBounded) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        int32_t fret;
+        std::optional<double> harmonicFret;  // a pinch harmonic's offset, when set
+        int32_t expectedFret;
+        double expectedHarmonicFret;
+    } cases[] = {
+        {"fret -5", -5, std::nullopt, 0, 0},
+        {"fret 2^31-1", 2147483647, std::nullopt, 99, 0},
+        {"fret -2^31", -2147483647 - 1, std::nullopt, 0, 0},
+        {"harmonic fret 1e300", 5, 1e300, 5, 99},
+        {"harmonic fret NaN is taken as missing", 5, nan, 5, 12},
+        {"harmonic fret -inf", 5, -inf, 5, 0},
+        {"harmonic fret -0.5", 5, -0.5, 5, 0},
+    };
+    auto song = makeSong(1);
+    song->tracks[0].staves[0].stringCount = 12;
+    song->tracks[0].staves[0].tuning.resize(12, 40);
+    std::vector<gpdoc::Note> notes;
+    for (const Case& c : cases) {
+        auto n = note(static_cast<int>(notes.size()), c.fret);
+        if (c.harmonicFret) n.harmonic = gpdoc::Harmonic{4, {}, {}, {}, *c.harmonicFret};
+        notes.push_back(n);
+    }
+    // Values at the ends of the range are kept as they are.
+    notes.push_back(note(static_cast<int>(notes.size()), 0));
+    notes.push_back(note(static_cast<int>(notes.size()), 99));
+    notes.back().harmonic = gpdoc::Harmonic{4, {}, {}, {}, 99.0};
+    voice(*song, 0) = {beat(notes)};
+    LogCapture log;
+    auto doc = TabImporter().convertSong(song);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(noteAt(*doc, 0, 0, i)->fret, cases[i].expectedFret);
+        EXPECT_EQ(noteAt(*doc, 0, 0, i)->harmonicFret, cases[i].expectedHarmonicFret);
+    }
+    EXPECT_EQ(noteAt(*doc, 0, 0, std::size(cases))->fret, 0);
+    EXPECT_EQ(noteAt(*doc, 0, 0, std::size(cases) + 1)->fret, 99);
+    EXPECT_EQ(noteAt(*doc, 0, 0, std::size(cases) + 1)->harmonicFret, 99.0);
+    EXPECT_EQ(log.withPrefix("Strumvane W: Tablature import:"),
+              std::vector<std::string>{"Strumvane W: Tablature import: 7 frets or harmonic frets outside "
+                                       "0..99 (or not a number) clamped"});
 }
 
 TEST(TabImporterNote, Harmonics) {
