@@ -16,6 +16,8 @@
 #include "foundation/json/Writer.h"
 #include "import/tab/TabImporter.h"
 #include "tests/document/storage/StorageTestSupport.h"
+#include "tests/support/GpFixtures.h"
+#include "tests/support/LogCapture.h"
 
 namespace marqo {
 namespace {
@@ -23,7 +25,7 @@ namespace {
 using namespace storagetest;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-const fs::path kSong = fs::path(SV_TESTDATA_DIR) / "gp/gp5/score-info.gp5";
+const fs::path kSong = testing::gpFixture("song.gp5");
 
 // A loader that keeps every progress step it publishes.
 class RecordingLoader : public DocumentLoader {
@@ -564,7 +566,7 @@ namespace {
 TEST(DocumentLoaderLyricsTest, SelectedLyricLineLoadsBack) {
     TempDir dir;
     std::unique_ptr<Config> config = makeConfig(dir);
-    const auto doc = TabImporter().importFromFile(fs::path(SV_TESTDATA_DIR) / "gp/gp7/lyrics-null.gp");
+    const auto doc = TabImporter().importFromFile(testing::gpFixture("song.gp"));
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(doc->lyrics, nullptr);
     doc->selectLyricLine(3);
@@ -575,6 +577,29 @@ TEST(DocumentLoaderLyricsTest, SelectedLyricLineLoadsBack) {
     ASSERT_NE(loaded->lyrics, nullptr);
     EXPECT_EQ(loaded->getSelectedLyricLine(), 3u);
     EXPECT_EQ(loaded->tabFileType, "gp");
+}
+
+// The score stored in an .svd is imported again on load, bounded as any import: a hostile stored
+// score gives frets and harmonic frets in 0..99.
+TEST(DocumentLoaderFretsTest, StoredScoreIsBoundedLikeAnImport) {
+    TempDir dir;
+    std::unique_ptr<Config> config = makeConfig(dir);
+    testing::LogCapture log;
+    const auto doc = TabImporter().importFromFile(testing::gpFixture("frets.gp"));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(saveDocument(*doc, *config, dir / "frets.svd"));
+    InProgressState progress;
+    const auto loaded = DocumentLoader().load(*config, progress, dir / "frets.svd");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->tabFileData, readFile(testing::gpFixture("frets.gp")));  // stored as it came
+    std::vector<std::pair<int32_t, double>> frets;
+    for (const auto& measure : loaded->tracks.at(0)->measures) {
+        for (const auto& event : measure->events) {
+            for (const auto& note : event->notes) frets.emplace_back(note->fret, note->harmonicFret);
+        }
+    }
+    EXPECT_EQ(frets, (std::vector<std::pair<int32_t, double>>{{0, 0.0}, {99, 0.0}, {3, 99.0}}));
+    EXPECT_EQ(log.countWithPrefix("Strumvane W: Tablature import: "), 2u);  // one per import
 }
 
 }  // namespace

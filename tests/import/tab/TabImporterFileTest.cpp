@@ -3,7 +3,13 @@
 
 #include "import/tab/TabImporter.h"
 
+#include "document/model/Event.h"
+#include "document/model/Measure.h"
+#include "document/model/Note.h"
+#include "document/model/Track.h"
 #include "import/gpdoc/GPExceptions.h"
+#include "tests/import/tab/SongBuilder.h"
+#include "tests/support/GpFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using marqo::TabImporter;
-
-const fs::path kCorpus = fs::path(SV_TESTDATA_DIR) / "gp";
+using marqo::testing::gpFixture;
 
 std::vector<uint8_t> fileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -40,7 +45,7 @@ TEST(TabImporterFile, ExtensionTable) {
 }
 
 TEST(TabImporterFile, UnknownExtensionGivesNothingAndNoError) {
-    const auto bytes = fileBytes(kCorpus / "gp5" / "hammer.gp5");
+    const auto bytes = fileBytes(gpFixture("song.gp5"));
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(TabImporter().importFromFile("/nowhere/song.GP5"), nullptr);
     EXPECT_EQ(TabImporter().importFromMemory("song.GP5", bytes), nullptr);
@@ -48,7 +53,7 @@ TEST(TabImporterFile, UnknownExtensionGivesNothingAndNoError) {
 }
 
 TEST(TabImporterFile, Gp3FromFileIsStoredAsGp5) {
-    const fs::path path = kCorpus / "gp3" / "hammer.gp3";
+    const fs::path path = gpFixture("song.gp3");
     auto doc = TabImporter().importFromFile(path);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->tabFileType, "gp5");
@@ -59,7 +64,7 @@ TEST(TabImporterFile, Gp3FromFileIsStoredAsGp5) {
 }
 
 TEST(TabImporterFile, FromMemoryRecordsNoImportPath) {
-    const auto bytes = fileBytes(kCorpus / "gp4" / "slides.gp4");
+    const auto bytes = fileBytes(gpFixture("song.gp4"));
     auto doc = TabImporter().importFromMemory("tab.gp5", bytes);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->tabFileType, "gp5");
@@ -69,14 +74,14 @@ TEST(TabImporterFile, FromMemoryRecordsNoImportPath) {
 }
 
 TEST(TabImporterFile, ScoreContainersFromFileAndMemory) {
-    const fs::path gpx = kCorpus / "gp6" / "slides.gpx";
+    const fs::path gpx = gpFixture("song.gpx");
     auto fromFile = TabImporter().importFromFile(gpx);
     ASSERT_TRUE(fromFile);
     EXPECT_EQ(fromFile->tabFileType, "gpx");
     EXPECT_EQ(fromFile->tabFileData, fileBytes(gpx));
     EXPECT_EQ(fromFile->importPath, gpx);
 
-    const auto bytes = fileBytes(kCorpus / "gp7" / "slides.gp");
+    const auto bytes = fileBytes(gpFixture("song.gp"));
     auto fromMemory = TabImporter().importFromMemory("tab.gp", bytes);
     ASSERT_TRUE(fromMemory);
     EXPECT_EQ(fromMemory->tabFileType, "gp");
@@ -93,9 +98,26 @@ TEST(TabImporterFile, ReaderErrorsPassThrough) {
     EXPECT_THROW(TabImporter().importFromFile("/nowhere/missing.gp5"), gpdoc::FileNotFound);
     const std::vector<uint8_t> junk(64, 'x');
     EXPECT_THROW(TabImporter().importFromMemory("tab.gp5", junk), gpdoc::GPError);
-    auto bytes = fileBytes(kCorpus / "gp5" / "hammer.gp5");
+    auto bytes = fileBytes(gpFixture("song.gp5"));
     bytes.resize(bytes.size() / 2);
     EXPECT_THROW(TabImporter().importFromMemory("tab.gp5", bytes), gpdoc::CorruptFile);
+}
+
+// A score file's frets and harmonic frets arrive in the document bounded to 0..99, with one line
+// for the import.
+TEST(TabImporterFile, ScoreFileFretsAreBounded) {
+    marqo::test::LogCapture log;
+    auto doc = TabImporter().importFromFile(gpFixture("frets.gp"));
+    ASSERT_TRUE(doc);
+    std::vector<std::pair<int32_t, double>> frets;
+    for (const auto& measure : doc->tracks.at(0)->measures) {
+        for (const auto& event : measure->events) {
+            for (const auto& note : event->notes) frets.emplace_back(note->fret, note->harmonicFret);
+        }
+    }
+    EXPECT_EQ(frets, (std::vector<std::pair<int32_t, double>>{{0, 0.0}, {99, 0.0}, {3, 99.0}}));
+    EXPECT_EQ(log.countWithPrefix("Strumvane W: Tablature import: "), 1u);
+    EXPECT_TRUE(log.contains("3 frets or harmonic frets outside 0..99"));
 }
 
 }  // namespace
