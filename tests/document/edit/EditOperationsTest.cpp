@@ -34,7 +34,10 @@ struct EndLockCase {
     std::vector<int64_t> expected;
 };
 
-class EndLockRescale : public ::testing::TestWithParam<EndLockCase> {};
+class EndLockRescale : public ::testing::TestWithParam<EndLockCase> {
+  protected:
+    LogCapture log_;  // undo logs each step it takes back
+};
 
 TEST_P(EndLockRescale, LengthsFollowTheLock) {
     const auto& c = GetParam();
@@ -128,6 +131,7 @@ TEST(EndLockTest, DragBackToTheLockItHadIsNoStep) {
 }
 
 TEST(EndLockTest, RemovingALockKeepsTheLengths) {
+    LogCapture log;  // undo logs each step it takes back
     auto doc = makeSharedDocument({1000, 1000});
     auto history = UndoRedo::create();
     SetMeasureEndLock::set(history, measureAt(doc, 1), 2400);
@@ -139,6 +143,7 @@ TEST(EndLockTest, RemovingALockKeepsTheLengths) {
 }
 
 TEST(TabOffsetTest, MovingTheTablatureKeepsLockedMeasuresOnTheirLocks) {
+    LogCapture log;  // undo logs each step it takes back
     auto doc = makeSharedDocument(std::vector<int64_t>(8, 1000));
     auto history = UndoRedo::create();
     doc->measureHeaders[2]->endLockMs = 3000;
@@ -160,6 +165,7 @@ TEST(TabOffsetTest, MovingTheTablatureKeepsLockedMeasuresOnTheirLocks) {
 }
 
 TEST(TabOffsetTest, DraggedBeforeZeroIsStoredAsZeroAndUndoRestoresTheExactStart) {
+    LogCapture log;  // undo logs each step it takes back
     for (int64_t start : {-250LL, 0LL, 700LL}) {
         SCOPED_TRACE(start);
         auto doc = makeSharedDocument({1000, 1000}, start);
@@ -180,7 +186,10 @@ struct PcmOffsetCase {
     int32_t draggedFrames;
 };
 
-class PcmOffsetDrag : public ::testing::TestWithParam<PcmOffsetCase> {};
+class PcmOffsetDrag : public ::testing::TestWithParam<PcmOffsetCase> {
+  protected:
+    LogCapture log_;  // undo logs each step it takes back
+};
 
 TEST_P(PcmOffsetDrag, StoredClampedAndUndoneExactly) {
     const auto& c = GetParam();
@@ -222,6 +231,7 @@ TEST(PcmOffsetTest, NoTrackDoesNothing) {
 }
 
 TEST(BackingTrackTest, RemovingAndUndoingPutsBackTheSameTrackWithItsOffset) {
+    LogCapture log;  // undo logs each step it takes back
     auto doc = makeSharedDocument({1000});
     auto pcm = PcmTrack::create();
     pcm->setSamples(1, 1000, std::vector<int16_t>(100));
@@ -237,6 +247,7 @@ TEST(BackingTrackTest, RemovingAndUndoingPutsBackTheSameTrackWithItsOffset) {
 }
 
 TEST(BackingTrackTest, TrackAddedWithItsCoverIsUndoneInOneStep) {
+    LogCapture log;  // undo logs each step it takes back
     auto doc = makeSharedDocument({1000});
     auto history = UndoRedo::create();
     auto pcm = PcmTrack::create();
@@ -257,6 +268,7 @@ TEST(BackingTrackTest, TrackAddedWithItsCoverIsUndoneInOneStep) {
 }
 
 TEST(DocInfoTest, SetAndUndone) {
+    LogCapture log;  // undo logs each step it takes back
     auto doc = makeSharedDocument({});
     auto history = UndoRedo::create();
     DocInfo info;
@@ -272,6 +284,7 @@ TEST(DocInfoTest, SetAndUndone) {
 }
 
 TEST(DocInfoTest, CoverAndSongInformationDoNotMergeThoughTheyShareAKind) {
+    LogCapture log;  // undo logs each step it takes back
     auto doc = makeSharedDocument({});
     auto history = UndoRedo::create();
     DocInfo info;
@@ -286,6 +299,7 @@ TEST(DocInfoTest, CoverAndSongInformationDoNotMergeThoughTheyShareAKind) {
 }
 
 TEST(LyricLineTest, SelectedAndUndone) {
+    LogCapture log;  // undo logs each step it takes back
     auto doc = makeSharedDocument({});
     doc->lyrics = Lyrics::create();
     doc->lyrics->selectedLine = 1;
