@@ -10,9 +10,13 @@
 //   Run the program once per figure to see what a user sees in their first frame. Mesa keeps
 //   compiled shaders in a disk cache between runs; MESA_SHADER_CACHE_DISABLE=true in the
 //   environment shows the very first start, which compiles everything.
+// - SceneFrameColdAfterWarmUp: the same after the scene was warmed up (each kind of node drawn once
+//   where it reaches no pixel, as a view does when its scene is built).
 // - SceneFrameWarm: one untimed warm-up frame, then a fixed number of timed frames.
 // SceneCollect and SceneSort time the collection into the batcher and the sorting on their own.
-// "faults" counts the minor page faults of a timed frame.
+// "faults" counts the minor page faults of a timed frame. The CPU time is of every thread of the
+// process (the rasteriser's own threads included): on a busy machine it shows the work of a frame
+// better than the wall-clock time, which then includes waiting for a core.
 
 #include <benchmark/benchmark.h>
 
@@ -196,7 +200,9 @@ void SceneFrameCold(benchmark::State& state) {
     long faults = 0;
     Scene* s = nullptr;
     for (auto _ : state) {
+        state.PauseTiming();
         s = scene(state, true);
+        state.ResumeTiming();
         if (!s) return;
         const long before = minorFaults();
         const auto start = std::chrono::steady_clock::now();
@@ -206,6 +212,38 @@ void SceneFrameCold(benchmark::State& state) {
         faults += minorFaults() - before;
     }
     counters(state, *s, triangles, faults);
+}
+
+// As SceneFrameCold, but the new context's scene is warmed up first (RenderingBatcher::warmUp, as
+// a view does once its scene is built); "warmUpMs" is what that took.
+void SceneFrameColdAfterWarmUp(benchmark::State& state) {
+    GLuint triangles = 0;
+    long faults = 0;
+    double warmUpSeconds = 0;
+    Scene* s = nullptr;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s = scene(state, true);
+        if (!s) {
+            state.ResumeTiming();
+            return;
+        }
+        auto start = std::chrono::steady_clock::now();
+        s->batcher.clear();
+        s->root->collect(s->batcher);
+        s->batcher.warmUp(s->state);
+        glFinish();
+        warmUpSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+        const long before = minorFaults();
+        start = std::chrono::steady_clock::now();
+        triangles = frame(*s);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        faults += minorFaults() - before;
+    }
+    counters(state, *s, triangles, faults);
+    state.counters["warmUpMs"] = benchmark::Counter(warmUpSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
 void SceneFrameWarm(benchmark::State& state) {
@@ -246,8 +284,24 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"nodes", "w", "h"})->Args({10000, 1280, 800})->Args({2000, 1920, 1080});
 }
 
-BENCHMARK(SceneFrameCold)->Apply(sizes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(SceneFrameWarm)->Apply(sizes)->Iterations(60)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SceneFrameCold)
+    ->Apply(sizes)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SceneFrameColdAfterWarmUp)
+    ->Apply(sizes)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SceneFrameWarm)
+    ->Apply(sizes)
+    ->Iterations(60)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SceneCollect)->Args({10000, 1280, 800})->Unit(benchmark::kMillisecond);
 BENCHMARK(SceneSort)->Args({10000, 1280, 800})->Unit(benchmark::kMillisecond);
 

@@ -47,9 +47,22 @@ void RenderingState::startPass() {
     glCullFace(GL_FRONT);
 }
 
+void RenderingState::beginWarmUp() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, viewportWidth, viewportHeight);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    startPass();
+    pass.warmUp = true;
+    boundAtlas.reset();
+    drainGlErrors(" E: RenderingState::beginWarmUp");
+}
+
 void RenderingState::endRendering() {
     if (!pass.active) return;
     if (pass.vertexArray != pass.outsideVertexArray) glBindVertexArray(pass.outsideVertexArray);
+    if (pass.warmUp) glDisable(GL_SCISSOR_TEST);
     pass = PassBindings{};
 }
 

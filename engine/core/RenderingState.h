@@ -35,8 +35,12 @@ class RenderingState {
     void beginRendering();
     // Starts the shadow pass on the shadow-map target (made on first use); nothing without shadows.
     void beginShadowRendering();
+    // Starts a pass that leaves the picture alone: the window's framebuffer and viewport, culling,
+    // depth test and culled faces as in beginRendering, but nothing cleared and an empty scissor
+    // box, so draws reach no pixel. The driver still builds its programs and state for them.
+    void beginWarmUp();
     // Ends the pass: the vertex array bound before it is bound again, and draws stop relying on
-    // what the pass bound.
+    // what the pass bound. After beginWarmUp it also switches the scissor test off again.
     void endRendering();
 
     // What the current pass has bound, so that its draws skip binding it again. Read from the
@@ -49,6 +53,7 @@ class RenderingState {
         // Bound when the pass started; bound again at its end, so that no mesh's vertex array
         // stays bound for other code to change.
         uint32_t outsideVertexArray = 0;
+        bool warmUp = false;
     };
 
     // How the batcher orders transparent nodes.

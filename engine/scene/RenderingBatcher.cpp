@@ -111,6 +111,25 @@ void RenderingBatcher::render(const std::shared_ptr<RenderingState>& state) {
     drainGlErrors(" E: RenderingBatcher::render");
 }
 
+void RenderingBatcher::warmUp(const std::shared_ptr<RenderingState>& state) {
+    state->beginWarmUp();
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> drawn;  // shader and first atlas ids
+    auto drawFirstOfKind = [&](const std::shared_ptr<Node>& node) {
+        const auto kind = std::make_pair(shaderId(*node), node->textureAtlasId(0));
+        if (std::find(drawn.begin(), drawn.end(), kind) != drawn.end()) return;
+        drawn.push_back(kind);
+        drawItem(state, node);
+    };
+    glDisable(GL_BLEND);
+    for (const auto& node : opaque) drawFirstOfKind(node);
+    drawn.clear();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (const TransparentItem& item : transparent) drawFirstOfKind(item.node);
+    state->endRendering();
+    drainGlErrors(" E: RenderingBatcher::warmUp");
+}
+
 void RenderingBatcher::drawItem(const std::shared_ptr<RenderingState>& state,
                                 const std::shared_ptr<Node>& node) {
     if (node->textureCount() >= 1) {

@@ -43,6 +43,12 @@ class RenderingBatcher {
     // Draws the frame: prepare, opaque order, shadow pass (when enabled), the pass's start, opaque
     // nodes without blending, transparent ones with alpha blending.
     void render(const std::shared_ptr<RenderingState>& state);
+    // Draws the first collected node of each kind (program and first atlas, opaque and then
+    // transparent) in a pass that reaches no pixel (RenderingState::beginWarmUp), so that the
+    // programs are built, the atlases and meshes uploaded and the driver's per-program state
+    // made before the first real frame, which then draws at the speed of the later ones. A view
+    // calls it once after its scene is built, between collecting and its first render.
+    void warmUp(const std::shared_ptr<RenderingState>& state);
     // Binds the node's first atlas unless it is the one bound already, then draws the node.
     void drawItem(const std::shared_ptr<RenderingState>& state, const std::shared_ptr<Node>& node);
     // Draws every shadow-casting node into the state's shadow map with its shadow program.

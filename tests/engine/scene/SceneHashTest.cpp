@@ -229,5 +229,22 @@ TEST_F(SceneHashGlTest, TheSceneAndTheHudOverItKeepEveryPixel) {
     for (const auto& line : log.lines) ADD_FAILURE() << line;
 }
 
+TEST_F(SceneHashGlTest, AWarmUpReachesNoPixelAndLeavesTheFramesAlone) {
+    CapturedLog log;
+    batcher.clear();
+    sceneRoot->collect(batcher);
+    batcher.warmUp(scene);
+    pass(batcher, sceneRoot, scene);
+    EXPECT_EQ(frameHash(), kSceneHash) << renderer();
+    batcher.clear();
+    hudRoot->collect(batcher);
+    batcher.warmUp(hud);
+    EXPECT_EQ(frameHash(), kSceneHash) << renderer();  // drawn over the scene, but nowhere
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    pass(batcher, hudRoot, hud);
+    EXPECT_EQ(frameHash(), kHudHash) << renderer();
+    for (const auto& line : log.lines) ADD_FAILURE() << line;
+}
+
 }  // namespace
 }  // namespace brisel
