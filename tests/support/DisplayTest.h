@@ -70,10 +70,18 @@ inline bool waitShown(GtkWidget* widget, int timeoutMs = 3000) {
     return ok;
 }
 
-// The window a widget's pointer events arrive in.
+// The window a widget's pointer events arrive in: its own, or the input window a widget
+// without one (a button, a scale) keeps inside its parent's.
 inline GdkWindow* eventWindowOf(GtkWidget* widget) {
     if (GTK_IS_LAYOUT(widget)) return gtk_layout_get_bin_window(GTK_LAYOUT(widget));
-    return gtk_widget_get_window(widget);
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (window == nullptr || gtk_widget_get_has_window(widget)) return window;
+    for (GList* it = gdk_window_peek_children(window); it != nullptr; it = it->next) {
+        gpointer owner = nullptr;
+        gdk_window_get_user_data(GDK_WINDOW(it->data), &owner);
+        if (owner == widget) return GDK_WINDOW(it->data);
+    }
+    return window;
 }
 
 inline GdkDevice* pointerDevice() {
@@ -214,11 +222,18 @@ inline Screenshot grabScreen(int x, int y, int width, int height) {
     return shot;
 }
 
-// The screen rectangle of a widget's window: origin and allocation.
+// The screen rectangle of a widget: its window's origin, plus its place in that window when
+// the widget draws into its parent's.
 inline GdkRectangle screenRectOf(GtkWidget* widget) {
-    GdkRectangle r{0, 0, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
-    GdkWindow* window = eventWindowOf(widget);
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget, &allocation);
+    GdkRectangle r{0, 0, allocation.width, allocation.height};
+    GdkWindow* window = gtk_widget_get_window(widget);
     if (window != nullptr) gdk_window_get_origin(window, &r.x, &r.y);
+    if (!gtk_widget_get_has_window(widget)) {
+        r.x += allocation.x;
+        r.y += allocation.y;
+    }
     return r;
 }
 

@@ -12,4 +12,8 @@ namespace nimbwin {
 std::wstring utf8ToWide(const std::string& text);
 std::string wideToUtf8(const std::wstring& text);
 
+// A label text with "&" mnemonics ("&Open", "&&" for a plain "&") in GTK's form ("_Open"),
+// UTF-8; underscores of the text stay plain.
+std::string toGtkMnemonic(const std::wstring& text);
+
 }  // namespace nimbwin

@@ -153,4 +153,54 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
+// Notifications of controls: the header every WM_NOTIFY points to, and the codes.
+struct NMHDR {
+    HWND hwndFrom = nullptr;
+    uintptr_t idFrom = 0;
+    int code = 0;
+};
+constexpr int NM_OUTOFMEMORY = -1;
+constexpr int NM_CLICK = -2;
+constexpr int NM_DBLCLK = -3;
+constexpr int NM_RETURN = -4;
+constexpr int NM_RCLICK = -5;
+constexpr int NM_RDBLCLK = -6;
+constexpr int NM_SETFOCUS = -7;
+constexpr int NM_KILLFOCUS = -8;
+constexpr int NM_CUSTOMDRAW = -12;
+constexpr int NM_HOVER = -13;
+constexpr int NM_NCHITTEST = -14;
+constexpr int NM_KEYDOWN = -15;
+constexpr int NM_RELEASEDCAPTURE = -16;
+constexpr int NM_SETCURSOR = -17;
+constexpr int NM_CHAR = -18;
+constexpr int NM_TOOLTIPSCREATED = -19;
+constexpr int NM_LDOWN = -20;
+constexpr int NM_RDOWN = -21;
+constexpr int NM_THEMECHANGED = -22;
+constexpr int BN_CLICKED = 0;
+constexpr int BN_SETFOCUS = 6;
+constexpr int BN_KILLFOCUS = 7;
+constexpr int EN_SETFOCUS = 0x0100;
+constexpr int EN_KILLFOCUS = 0x0200;
+constexpr int EN_CHANGE = 0x0300;
+
+// Control styles the controls read.
+constexpr DWORD BS_NOTIFY = 0x00004000;
+constexpr DWORD BS_BITMAP = 0x00000080;
+constexpr DWORD ES_CENTER = 0x0001;
+constexpr DWORD ES_RIGHT = 0x0002;
+constexpr DWORD ES_MULTILINE = 0x0004;
+constexpr DWORD ES_PASSWORD = 0x0020;
+constexpr DWORD ES_AUTOVSCROLL = 0x0040;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD ES_READONLY = 0x0800;
+constexpr DWORD SS_LEFT = 0x0000;
+constexpr DWORD SS_CENTER = 0x0001;
+constexpr DWORD SS_RIGHT = 0x0002;
+constexpr DWORD SS_BITMAP = 0x000E;
+constexpr DWORD SS_TYPEMASK = 0x001F;
+constexpr DWORD TBS_AUTOTICKS = 0x0001;
+constexpr DWORD TBS_VERT = 0x0002;
+
 }  // namespace nimbwin

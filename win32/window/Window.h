@@ -81,6 +81,8 @@ class Window : public WindowBase, public MenuChangeListener {
     std::shared_ptr<Icon> getBigIcon() const { return bigIcon; }
     std::shared_ptr<Icon> getSmallIcon() const { return smallIcon; }
     void setCursor(std::shared_ptr<Cursor> newCursor);
+    // Shows the kept cursor over the client area (again after the area is realised).
+    void applyCursor();
     void setMinWidth(int width);
     void setMinHeight(int height);
     int setTimer(unsigned intervalMs, std::function<void()> handler);

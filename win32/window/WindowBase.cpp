@@ -168,10 +168,6 @@ std::string widgetText(GtkWidget* w) {
     }
     if (GTK_IS_ENTRY(w)) return gtk_entry_get_text(GTK_ENTRY(w));
     if (GTK_IS_LABEL(w)) return gtk_label_get_text(GTK_LABEL(w));
-    if (GTK_IS_BUTTON(w)) {
-        const char* label = gtk_button_get_label(GTK_BUTTON(w));
-        return label != nullptr ? label : "";
-    }
     const char* stored = static_cast<const char*>(g_object_get_data(G_OBJECT(w), "nimbwin-text"));
     return stored != nullptr ? stored : "";
 }
@@ -188,10 +184,12 @@ void setWidgetText(GtkWidget* w, const std::string& text) {
         gtk_entry_set_text(GTK_ENTRY(w), text.c_str());
     } else if (GTK_IS_LABEL(w)) {
         gtk_label_set_text(GTK_LABEL(w), text.c_str());
-    } else if (GTK_IS_BUTTON(w) && gtk_button_get_image(GTK_BUTTON(w)) == nullptr) {
-        gtk_button_set_label(GTK_BUTTON(w), text.c_str());
     } else {
+        // Buttons and windows without a visible text keep it here; a button shows it too.
         g_object_set_data_full(G_OBJECT(w), "nimbwin-text", g_strdup(text.c_str()), g_free);
+        if (GTK_IS_BUTTON(w) && gtk_button_get_use_underline(GTK_BUTTON(w))) {
+            gtk_button_set_label(GTK_BUTTON(w), toGtkMnemonic(utf8ToWide(text)).c_str());
+        }
     }
 }
 

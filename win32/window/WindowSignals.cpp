@@ -143,6 +143,10 @@ gboolean onKey(GtkWidget* top, GdkEventKey* event, gpointer data) {
     return result == kLetGtkHandle ? FALSE : TRUE;
 }
 
+void onRealize(GtkWidget*, gpointer data) {
+    if (auto window = findWindow(asHandle(data))) window->applyCursor();
+}
+
 gboolean onFocus(GtkWidget*, GdkEventFocus* event, gpointer data) {
     windowProc(asHandle(data), event->in ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
     return FALSE;
@@ -297,6 +301,7 @@ void connectWindowSignals(HWND outer, GtkWidget* toplevel, GtkWidget* client) {
     g_signal_connect(client, "focus-out-event", G_CALLBACK(onFocus), data);
     g_signal_connect(client, "size-allocate", G_CALLBACK(WindowSignals::onClientAllocate), data);
     g_signal_connect(client, "draw", G_CALLBACK(WindowSignals::onDraw), data);
+    g_signal_connect_after(client, "realize", G_CALLBACK(onRealize), data);
     if (toplevel != nullptr) {
         gtk_widget_add_events(toplevel, GDK_STRUCTURE_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
         g_signal_connect(toplevel, "delete-event", G_CALLBACK(onDelete), data);
