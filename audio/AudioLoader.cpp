@@ -24,4 +24,10 @@ std::shared_ptr<PcmTrack> AudioLoader::loadFromMemory(FileTypeRecognizer::FileTy
     return Mp3Loader::loadFromMemory(bytes);
 }
 
+std::shared_ptr<PcmTrack> AudioLoader::loadFromMemory(FileTypeRecognizer::FileType kind,
+                                                      std::vector<uint8_t>&& bytes) {
+    if (kind != FileTypeRecognizer::FileType::Mp3) return nullptr;
+    return Mp3Loader::loadFromMemory(std::move(bytes));
+}
+
 }  // namespace marqo

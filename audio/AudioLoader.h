@@ -22,6 +22,10 @@ class AudioLoader {
     // MP3 bytes only; WAV bytes are never decoded from memory.
     static std::shared_ptr<PcmTrack> loadFromMemory(FileTypeRecognizer::FileType kind,
                                                     const std::vector<uint8_t>& bytes);
+    // The same, the track taking the bytes over instead of a copy when it is made (after a
+    // failure they stay with the caller).
+    static std::shared_ptr<PcmTrack> loadFromMemory(FileTypeRecognizer::FileType kind,
+                                                    std::vector<uint8_t>&& bytes);
 };
 
 }  // namespace marqo

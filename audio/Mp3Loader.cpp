@@ -2,6 +2,7 @@
 
 #include "document/model/PcmTrack.h"
 #include "foundation/base/Limits.h"
+#include "platform/system/MemoryHints.h"
 
 #include <mpg123.h>
 
@@ -55,8 +56,8 @@ struct HandleDeleter {
 using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
 struct Decoded {
-    int channels = 0;
     long rate = 0;
+    int channels = 0;
     std::vector<int16_t> samples;
 };
 
@@ -82,60 +83,90 @@ Handle openDecoder(MemoryStream& stream) {
     return handle;
 }
 
+// Room for the samples when the stream's length is not known in advance; grown by half as
+// often as needed (within the limit).
+constexpr size_t kUnknownLengthSamples = size_t{1} << 20;
+
 std::optional<Decoded> decode(const std::vector<uint8_t>& bytes) {
     MemoryStream stream{bytes.data(), bytes.size()};
     Handle handle = openDecoder(stream);
     if (!handle) return std::nullopt;
+    mpg123_handle* mh = handle.get();
 
     Decoded out;
-    unsigned char buffer[32768];
+    int encoding = 0;
+    if (mpg123_getformat(mh, &out.rate, &out.channels, &encoding) != MPG123_OK || out.channels <= 0) {
+        return std::nullopt;  // no frame in the stream
+    }
+    // The length, found by walking the frame headers (or named by the Info frame), sizes the
+    // samples once, checked against the limit before anything is allocated; the decoder then
+    // writes every sample straight into its place.
+    size_t expected = 0;
+    if (mpg123_scan(mh) == MPG123_OK) {
+        const off_t length = mpg123_length(mh);
+        if (length > 0) {
+            const uint64_t total = static_cast<uint64_t>(length) * static_cast<uint64_t>(out.channels);
+            if (total > limits::kAudioMaxSamples) return std::nullopt;
+            expected = static_cast<size_t>(total);
+        }
+    }
+    out.samples.reserve(expected);
+    platform::prepareForWriting(out.samples.data(), expected * sizeof(int16_t));
+    out.samples.resize(expected);
+    size_t filled = 0;
     for (;;) {
+        if (filled == out.samples.size()) {
+            // More than the scan found, or no length known: the rare path that grows.
+            if (filled >= limits::kAudioMaxSamples) return std::nullopt;
+            const size_t grown = std::max(filled + filled / 2, filled + kUnknownLengthSamples);
+            out.samples.resize(std::min<size_t>(grown, limits::kAudioMaxSamples));
+        }
         size_t done = 0;
-        const int result = mpg123_read(handle.get(), buffer, sizeof buffer, &done);
+        const int result = mpg123_read(mh, reinterpret_cast<unsigned char*>(out.samples.data() + filled),
+                                       (out.samples.size() - filled) * sizeof(int16_t), &done);
         if (result == MPG123_NEW_FORMAT) {
             long rate = 0;
             int channels = 0;
-            int encoding = 0;
-            if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK) return std::nullopt;
+            if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK) return std::nullopt;
             // A stream that changes its rate or channel count part way keeps the audio before the change.
-            if (out.channels != 0 && (rate != out.rate || channels != out.channels)) break;
-            out.rate = rate;
-            out.channels = channels;
+            if (rate != out.rate || channels != out.channels) break;
         }
-        if (done > 0) {
-            if (out.channels == 0) return std::nullopt;
-            const size_t count = done / sizeof(int16_t);
-            if (out.samples.size() + count > limits::kAudioMaxSamples) return std::nullopt;
-            const size_t at = out.samples.size();
-            out.samples.resize(at + count);
-            std::memcpy(out.samples.data() + at, buffer, count * sizeof(int16_t));
-        }
+        filled += done / sizeof(int16_t);
         if (result == MPG123_DONE) break;
         if (result != MPG123_OK && result != MPG123_NEW_FORMAT) return std::nullopt;
     }
-    // A stream from which no frame decodes gives nothing a player could use.
-    if (out.channels <= 0 || out.rate <= 0 || out.samples.size() < static_cast<size_t>(out.channels)) {
-        return std::nullopt;
-    }
-    out.samples.resize(out.samples.size() / static_cast<size_t>(out.channels) *
-                       static_cast<size_t>(out.channels));
+    // A stream from which no frame decodes gives nothing a player could use. Whole frames only;
+    // shrinking keeps the memory where it is.
+    const auto channels = static_cast<size_t>(out.channels);
+    if (out.rate <= 0 || filled < channels) return std::nullopt;
+    out.samples.resize(filled / channels * channels);
     return out;
 }
 
-// Decodes `bytes` into `track` and keeps them with it; false when nothing usable decodes.
-bool fill(PcmTrack& track, const std::vector<uint8_t>& bytes) {
+// Decodes `bytes` into `track` and, once it decoded, takes them over; false when nothing usable
+// decodes (the bytes then stay with the caller).
+bool fill(PcmTrack& track, std::vector<uint8_t>& bytes) {
     if (bytes.size() > limits::kAudioMaxFileBytes) return false;
     std::optional<Decoded> decoded = decode(bytes);
     if (!decoded) return false;
     track.setSamples(static_cast<uint64_t>(decoded->channels), static_cast<uint32_t>(decoded->rate),
                      std::move(decoded->samples));
-    track.setMp3Data(bytes);
+    track.setMp3Data(std::move(bytes));
     return true;
 }
 
 }  // namespace
 
 std::shared_ptr<PcmTrack> Mp3Loader::loadFromMemory(const std::vector<uint8_t>& bytes) {
+    try {
+        std::vector<uint8_t> kept(bytes);
+        return loadFromMemory(std::move(kept));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+std::shared_ptr<PcmTrack> Mp3Loader::loadFromMemory(std::vector<uint8_t>&& bytes) {
     try {
         auto track = PcmTrack::create();
         return fill(*track, bytes) ? track : nullptr;

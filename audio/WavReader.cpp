@@ -4,6 +4,7 @@
 #include "foundation/base/Limits.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -155,6 +156,13 @@ bool WavReader::readData(PcmTrack& track, uint64_t size) {
 
     if (float32 && peak == 0) peak = 1;  // without a PEAK chunk full scale is 1.0
     std::vector<int16_t> samples(count);
+    if (pcm16 && std::endian::native == std::endian::little) {
+        // Little-endian 16-bit samples are the file's bytes: read straight into their place.
+        if (count > 0 && !in.read(reinterpret_cast<char*>(samples.data()),
+                                  static_cast<std::streamsize>(count * bytesPerSample)))
+            return false;
+        return finishData(track, size, count * bytesPerSample, std::move(samples));
+    }
     // Converted in blocks, so the file's bytes are never held twice.
     constexpr uint64_t kBlockSamples = 16384;
     uint8_t block[kBlockSamples * 4];
@@ -175,8 +183,12 @@ bool WavReader::readData(PcmTrack& track, uint64_t size) {
         }
         done += n;
     }
+    return finishData(track, size, count * bytesPerSample, std::move(samples));
+}
+
+bool WavReader::finishData(PcmTrack& track, uint64_t size, uint64_t read, std::vector<int16_t>&& samples) {
     // Bytes of a partial frame at the end of the chunk.
-    const uint64_t rest = size - count * bytesPerSample;
+    const uint64_t rest = size - read;
     if (rest > 0 && !in.seekg(static_cast<std::streamoff>(rest), std::ios::cur)) return false;
     offset += size;
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <istream>
 #include <memory>
+#include <vector>
 
 namespace marqo {
 
@@ -34,6 +35,9 @@ class WavReader {
     bool readFormat(uint32_t size);
     bool readPeak(uint32_t size);
     bool readData(PcmTrack& track, uint64_t size);
+    // Skips what is left of a "data" chunk of `size` bytes after `read` of them, and hands the
+    // samples to the track.
+    bool finishData(PcmTrack& track, uint64_t size, uint64_t read, std::vector<int16_t>&& samples);
 
     std::istream& in;
     const uint64_t fileSize;

@@ -19,7 +19,7 @@ packages=(
   # windows, dialogs and HTTP: GTK 3 on X11, libcurl over the system's CA store
   libgtk-3-dev libcurl4-openssl-dev ca-certificates
   # tools used by tests and benchmarks (throwaway TLS certificates, an X server, screenshots)
-  ffmpeg nlohmann-json3-dev soundstretch openssl
+  ffmpeg nlohmann-json3-dev soundstretch mpg123 openssl
   xvfb xauth x11-utils x11-apps xdotool imagemagick
   # build cache and the formatting check
   ccache clang-format

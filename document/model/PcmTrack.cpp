@@ -48,6 +48,11 @@ void PcmTrack::setMp3Data(const std::vector<uint8_t>& data) {
     mp3Data = data;
 }
 
+void PcmTrack::setMp3Data(std::vector<uint8_t>&& data) {
+    mp3Data = std::move(data);
+    data.clear();
+}
+
 int64_t PcmTrack::getFrameCount() const {
     if (channels == 0) return 0;
     return static_cast<int64_t>(samples.size() / channels);

@@ -37,6 +37,8 @@ class PcmTrack : public Object {
     void setSamples(uint64_t channels, uint32_t sampleRate, std::vector<int16_t>&& samples);
     // Copies the MP3 bytes the samples were decoded from; only these are saved with a document.
     void setMp3Data(const std::vector<uint8_t>& data);
+    // Takes the MP3 bytes over without copying them (the argument is left empty).
+    void setMp3Data(std::vector<uint8_t>&& data);
 
     // Frames of data: samples.size() / channels (0 before setSamples).
     int64_t getFrameCount() const;

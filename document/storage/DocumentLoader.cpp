@@ -150,11 +150,12 @@ std::shared_ptr<Document> DocumentLoader::loadContainer(Config& config, InProgre
     if (!backTrackEntry.empty()) {
         reportProgress(progress, 70, "Reading backing track...");
         if (backTrackType == "mp3") {
-            const std::vector<uint8_t> bytes =
-                container.readEntry(backTrackEntry, limits::kZipMaxAudioEntryBytes);
-            document_->setPcmTrack(AudioLoader::loadFromMemory(FileTypeRecognizer::FileType::Mp3, bytes));
+            std::vector<uint8_t> bytes = container.readEntry(backTrackEntry, limits::kZipMaxAudioEntryBytes);
             // Without a cover entry, the picture of the MP3's tag becomes the cover.
             if (cover.name.empty()) document_->setCoverImg(CoverImgLoader::fromMp3Tag(bytes));
+            // The track takes the bytes over: a four-minute song's MP3 is not copied.
+            document_->setPcmTrack(
+                AudioLoader::loadFromMemory(FileTypeRecognizer::FileType::Mp3, std::move(bytes)));
         } else if (backTrackType == "wav") {
             // Written for a backing track that did not come from MP3.
             const std::vector<uint8_t> bytes =

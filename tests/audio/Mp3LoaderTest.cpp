@@ -74,6 +74,37 @@ TEST(Mp3Loader, DecodesFromMemoryAndKeepsTheBytes) {
     EXPECT_EQ(AudioLoader::loadFromMemory(FileTypeRecognizer::FileType::Unrecognised, bytes), nullptr);
 }
 
+TEST(Mp3Loader, TakesTheBytesOverOnlyWhenTheyDecode) {
+    const auto original = readAll(test::fixturePath("tone_stereo_44k_id3.mp3"));
+    std::vector<uint8_t> bytes = original;
+    auto track = AudioLoader::loadFromMemory(FileTypeRecognizer::FileType::Mp3, std::move(bytes));
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->mp3Data, original);
+    EXPECT_EQ(track->getFrameCount(), 22050);
+
+    std::vector<uint8_t> tagOnly = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Mp3Loader::loadFromMemory(std::move(tagOnly)), nullptr);
+    EXPECT_EQ(tagOnly.size(), 10u);  // still the caller's after a failure
+}
+
+TEST(Mp3Loader, StreamsLongerOrShorterThanTheirHeaderSaysDecodeWhole) {
+    // The samples are sized from the stream's length before decoding; what the decoder gives
+    // beyond it is still kept, and a cut stream keeps what it holds.
+    const auto one = readAll(test::fixturePath("tone_stereo_44k_noid3.mp3"));
+    std::vector<uint8_t> twice = one;
+    twice.insert(twice.end(), one.begin(), one.end());
+    auto track = Mp3Loader::loadFromMemory(twice);
+    ASSERT_NE(track, nullptr);
+    EXPECT_GE(track->getFrameCount(), 2 * 22050 - 1152);
+    EXPECT_LE(track->getFrameCount(), 2 * 22050 + 2 * 2257);
+
+    const std::vector<uint8_t> half(one.begin(), one.begin() + static_cast<std::ptrdiff_t>(one.size() / 2));
+    track = Mp3Loader::loadFromMemory(half);
+    ASSERT_NE(track, nullptr);
+    EXPECT_GE(track->getFrameCount(), 22050 / 2 - 2304);
+    EXPECT_LE(track->getFrameCount(), 22050 / 2 + 2304);
+}
+
 TEST(Mp3Loader, UndecodableBytesGiveNull) {
     std::vector<uint8_t> noise(4096);
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>((i * 7919u) >> 3);
