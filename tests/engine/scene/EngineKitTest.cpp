@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -105,19 +104,32 @@ TEST(EngineKitTest, TheMaterialFileDefinesEveryNamedMaterial) {
 // vertex-stage change.
 const std::set<std::string> kPerPassUniforms = {"vLight", "mPV", "mV"};
 
+// Splits "uniform [precision] type name;" into its type and name; false for any other line.
+bool parseUniformDeclaration(const std::string& line, std::string& type, std::string& name) {
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word) || word != "uniform") return false;
+    if (!(words >> type)) return false;
+    if (type == "lowp" || type == "mediump" || type == "highp") {
+        if (!(words >> type)) return false;
+    }
+    if (!(words >> name)) return false;
+    name = name.substr(0, name.find_first_of(";["));
+    return true;
+}
+
 TEST(EngineKitTest, FragmentShadersReadOnlySamplersAndPerPassValues) {
-    const std::regex declaration(R"(^\s*uniform\s+(?:(?:lowp|mediump|highp)\s+)?(\w+)\s+(\w+))");
     int shaders = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kAssetRoot + "/shaders")) {
         if (entry.path().extension() != ".frag") continue;
         ++shaders;
         std::istringstream lines(readFile(entry.path().string()));
         for (std::string line; std::getline(lines, line);) {
-            std::smatch match;
-            if (!std::regex_search(line, match, declaration)) continue;
-            const bool sampler = match[1].str().find("sampler") != std::string::npos;
-            EXPECT_TRUE(sampler || kPerPassUniforms.count(match[2].str()))
-                << entry.path().filename() << " reads " << match[2] << " per fragment";
+            std::string type, name;
+            if (!parseUniformDeclaration(line, type, name)) continue;
+            const bool sampler = type.find("sampler") != std::string::npos;
+            EXPECT_TRUE(sampler || kPerPassUniforms.count(name))
+                << entry.path().filename() << " reads " << name << " per fragment";
         }
     }
     EXPECT_GE(shaders, 4);
