@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +40,17 @@ inline std::string corpusMissing() {
     if (std::filesystem::is_directory(corpusGpDir(), error)) return {};
     return "corpus folder missing: " + corpusGpDir().string() +
            " (configure with -DSV_TESTDATA_DIR=<folder holding gp/> to run the corpus tests)";
+}
+
+// A parameterised corpus case's name: the file's path below the corpus folder ("gp5/bends.gp5")
+// with every byte that is not a letter or digit made '_' ("gp5_bends_gp5").
+template <typename Info>
+std::string corpusCaseName(const Info& info) {
+    std::string name = info.param;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
 }
 
 }  // namespace marqo::testing

@@ -1,5 +1,6 @@
 // tabdump FILE...: imports each Guitar Pro file and prints the dump of the document it makes.
-// A developer tool: the reference dumps beside the importer's tests are made with it.
+// A developer tool: it prints what the reference dumps beside the importer's tests hold (those
+// are rewritten by running their tests with SV_UPDATE_REFS=1).
 
 #include "foundation/base/Log.h"
 #include "import/tab/TabImporter.h"

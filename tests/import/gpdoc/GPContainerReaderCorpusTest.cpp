@@ -111,13 +111,8 @@ TEST_P(GPContainerCorpus, ReadsIntoASongMatchingTheReference) {
 
 // Without the corpus there are no cases; the test below says why.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GPContainerCorpus);
-INSTANTIATE_TEST_SUITE_P(Corpus, GPContainerCorpus, ::testing::ValuesIn(corpusFiles()), [](const auto& info) {
-    std::string name = info.param;
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Corpus, GPContainerCorpus, ::testing::ValuesIn(corpusFiles()),
+                         marqo::testing::corpusCaseName<::testing::TestParamInfo<std::string>>);
 
 TEST(GPContainerCorpusFiles, TheCorpusIsThere) {
     // Without the corpus the walk above runs no case; say so instead of passing quietly.

@@ -1,6 +1,6 @@
 // Every corpus file of a format the importer reads becomes a document that keeps the model's
-// invariants; what it gives agrees with the second opinion in "reference-summary.jsonl"; and a
-// handful of files import exactly as their reference dumps say.
+// invariants; what it gives agrees with the second opinion in "reference-summary.jsonl"; and
+// every file imports exactly as its reference dump says.
 
 #include "import/tab/TabImporter.h"
 
@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -182,26 +183,79 @@ TEST(TabImporterCorpus, SameSongSameDocumentAcrossFormats) {
     }
 }
 
-// A handful of files whose whole import is kept as a dump beside the tests: "gp5-bends.gp5.txt"
-// holds the dump of "gp5/bends.gp5". After a deliberate change of the import, make them again
-// with reference/make_reference_dumps.sh and review the diff.
-TEST(TabImporterCorpus, ReferenceDumps) {
+// Every corpus file's whole import is kept as a dump beside the tests, one test case per file:
+// "reference/gp5/bends.gp5.txt" holds the dump of "gp5/bends.gp5". After a deliberate change of
+// the import, run the cases with SV_UPDATE_REFS=1 in the environment: they write the dumps they
+// make instead of comparing; review the diff before committing it.
+bool updatingReferences() {
+    const char* update = std::getenv("SV_UPDATE_REFS");
+    return update && std::string(update) == "1";
+}
+
+// The corpus files by their path below the corpus folder ("gp5/bends.gp5").
+std::vector<std::string> corpusNames() {
+    std::vector<std::string> names;
+    for (const auto& path : corpusFiles())
+        names.push_back(path.parent_path().filename().string() + "/" + path.filename().string());
+    return names;
+}
+
+// Where two texts first differ, as "line N" with both lines, for a readable failure.
+std::string firstDifference(const std::string& expected, const std::string& actual) {
+    std::istringstream a(expected), b(actual);
+    std::string lineA, lineB;
+    for (int line = 1;; ++line) {
+        const bool moreA = static_cast<bool>(std::getline(a, lineA));
+        const bool moreB = static_cast<bool>(std::getline(b, lineB));
+        if (!moreA && !moreB) return "the texts differ only in their last end of line";
+        if (!moreA || !moreB || lineA != lineB) {
+            return "first difference at line " + std::to_string(line) +
+                   ":\n  reference: " + (moreA ? lineA : "(end)") +
+                   "\n  import:    " + (moreB ? lineB : "(end)");
+        }
+    }
+}
+
+class TabImporterReferenceDump : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TabImporterReferenceDump, ImportMatchesTheDump) {
+    const std::string name = GetParam();
+    const fs::path reference = kReferenceDir / (name + ".txt");
+    marqo::test::LogCapture log;  // the importer's warnings are expected here
+    auto doc = TabImporter().importFromFile(kCorpus / name);
+    ASSERT_TRUE(doc);
+    const std::string dump = marqo::dumpDocument(*doc);
+    if (updatingReferences()) {
+        fs::create_directories(reference.parent_path());
+        std::ofstream(reference, std::ios::binary) << dump;
+        return;
+    }
+    ASSERT_TRUE(fs::exists(reference))
+        << "no reference dump " << reference << " (make it with SV_UPDATE_REFS=1)";
+    const std::string expected = readText(reference);
+    EXPECT_TRUE(dump == expected) << reference.string() << " differs from the import; "
+                                  << firstDifference(expected, dump);
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TabImporterReferenceDump);
+INSTANTIATE_TEST_SUITE_P(Corpus, TabImporterReferenceDump, ::testing::ValuesIn(corpusNames()),
+                         marqo::testing::corpusCaseName<::testing::TestParamInfo<std::string>>);
+
+// Without the corpus the cases above are not made; say so instead of passing quietly. Every
+// reference dump belongs to a corpus file, so a renamed or removed file leaves no stale dump.
+TEST(TabImporterReferenceDumps, EveryCorpusFileHasOneAndEveryDumpItsFile) {
     SV_REQUIRE_CORPUS();
-    std::vector<fs::path> references;
-    for (const auto& entry : fs::directory_iterator(kReferenceDir)) {
-        if (entry.path().extension() == ".txt") references.push_back(entry.path());
+    const auto names = corpusNames();
+    ASSERT_FALSE(names.empty()) << "no corpus under " << kCorpus;
+    for (const auto& entry : fs::recursive_directory_iterator(kReferenceDir)) {
+        if (entry.path().extension() != ".txt") continue;
+        const std::string name =
+            fs::relative(entry.path(), kReferenceDir).replace_extension().generic_string();
+        EXPECT_TRUE(std::find(names.begin(), names.end(), name) != names.end())
+            << entry.path() << " belongs to no corpus file";
     }
-    std::sort(references.begin(), references.end());
-    ASSERT_FALSE(references.empty()) << kReferenceDir;
-    for (const auto& reference : references) {
-        std::string name = reference.stem().string();
-        name[name.find('-')] = '/';
-        SCOPED_TRACE(name);
-        marqo::test::LogCapture log;
-        auto doc = TabImporter().importFromFile(kCorpus / name);
-        ASSERT_TRUE(doc);
-        EXPECT_EQ(marqo::dumpDocument(*doc), readText(reference));
-    }
+    if (updatingReferences()) return;
+    for (const auto& name : names) EXPECT_TRUE(fs::exists(kReferenceDir / (name + ".txt"))) << name;
 }
 
 }  // namespace
