@@ -60,6 +60,10 @@ python3 scripts/check_layers.py
 
 echo "== build (warnings are errors)"
 configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_WERROR=ON
+corpus=$(cmake -L -N build/test 2>/dev/null | sed -n 's/^SV_TESTDATA_DIR:PATH=//p')
+if [ ! -d "$corpus/gp" ]; then
+    echo "== corpus folder missing: $corpus/gp (corpus tests are skipped; under CI=true they fail)"
+fi
 cmake --build build/test -j "$jobs"
 run_tests build/test
 
