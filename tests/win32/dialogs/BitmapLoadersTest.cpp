@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "win32/window/Bitmap.h"
@@ -107,6 +108,28 @@ TEST_F(BitmapLoaders, UnusableSvgGivesABlankBitmapOfTheSize) {
         ASSERT_TRUE(bitmap) << file;
         EXPECT_EQ(bitmap->getPixels(), std::vector<uint8_t>(24 * 24 * 4, 0)) << file;
     }
+}
+
+// The toolbar and the about dialog run the loaders on workers: they touch no window.
+TEST_F(BitmapLoaders, ConcurrentLoadsOnWorkerThreads) {
+    const fs::path png = writePng("worker.png", 3, 3, std::vector<uint8_t>(36, 90));
+    const fs::path svg = fs::path(SV_SOURCE_DIR) / "assets/icon.svg";
+    std::vector<std::thread> workers;
+    std::vector<int> good(4, 0);
+    for (int w = 0; w < 4; ++w) {
+        workers.emplace_back([&, w] {
+            for (int i = 0; i < 5; ++i) {
+                auto picture = loadPngBitmap(png);
+                auto logo = loadSvgBitmap(svg, 48);
+                if (picture && picture->getPixels().size() == 36u && logo &&
+                    logo->getPixels().size() == 48u * 48u * 4u) {
+                    ++good[w];
+                }
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(good, std::vector<int>(4, 5));
 }
 
 }  // namespace
