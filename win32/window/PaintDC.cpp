@@ -4,7 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "win32/window/Bitmap.h"
-#include "win32/window/WindowBase.h"
+#include "win32/window/Window.h"
 
 namespace nimbwin {
 
@@ -24,6 +24,11 @@ std::shared_ptr<PaintDC> PaintDC::FromWindow(const std::shared_ptr<WindowBase>& 
     std::shared_ptr<PaintDC> dc(new PaintDC());
     if (!window || window->handle == nullptr) return dc;
     dc->window_ = window->handle;
+    if (auto gl = std::dynamic_pointer_cast<Window>(window); gl && gl->isGL()) {
+        // The rendering thread draws here with OpenGL: it gets the surface, not a cairo context.
+        dc->gl_ = std::make_unique<GlSurface>(gl->glSurface());
+        return dc;
+    }
     GtkWidget* client = window->client();
     GdkWindow* gdk =
         GTK_IS_LAYOUT(client) ? gtk_layout_get_bin_window(GTK_LAYOUT(client)) : gtk_widget_get_window(client);

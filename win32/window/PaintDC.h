@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gl/GlxContext.h"
 #include "win32/window/Rect.h"
 #include "win32/window/WinTypes.h"
 
@@ -24,12 +25,7 @@ class Bitmap;
 class WindowBase;
 
 // The native surface of an OpenGL window, as plain data for another thread's X connection.
-struct GlSurface {
-    std::string displayName;     // the X display the window lives on (":0")
-    unsigned long window = 0;    // the X window id
-    unsigned long visualId = 0;  // the visual the window was made with
-    bool doubleBuffer = true;
-};
+using GlSurface = marqo::GlxSurface;
 
 class PaintDC {
   public:

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+#include "win32/window/PaintDC.h"
 #include "win32/window/WindowBase.h"
 
 namespace nimbwin {
@@ -66,6 +67,24 @@ class Window : public WindowBase, public MenuChangeListener {
     static std::shared_ptr<Window> CreateTopLevelWindow(bool vertical = false, bool horizontal = false);
     static std::shared_ptr<Window> CreateChildWindow(const std::shared_ptr<Window>& parent, const Rect& rect,
                                                      bool vertical = false, bool horizontal = false);
+    // An OpenGL child window: a drawing area with a native X window whose visual the pixel
+    // format picks before the window is realised; GTK never paints it.
+    static std::shared_ptr<Window> CreateGLWindow(const std::shared_ptr<Window>& parent, const Rect& rect,
+                                                  PixelFormatHook hook, bool doubleBuffer,
+                                                  bool vertical = false, bool horizontal = false);
+    // A top-level OpenGL window covering the whole monitor, made full screen through the window
+    // manager (no display mode changes); empty when no monitor can be read.
+    static std::shared_ptr<Window> CreateFullScreenGLWindow(PixelFormatHook hook, bool doubleBuffer);
+    // Picks the default visual (8-bit RGB, depth 24, stencil 8, double-buffered as asked).
+    void setDefaultPixelFormat(bool doubleBuffer);
+    // Gives the OpenGL window the visual `visualId` (what a pixel-format hook calls); false when
+    // the window is realised already or the visual is unknown.
+    bool setPixelFormat(unsigned long visualId, bool doubleBuffer);
+    void registerGLWindowClass();
+    bool isGL() const { return gl_; }
+    unsigned long pixelFormat() const { return visualId_; }
+    // The surface of a realised OpenGL window (window id 0 before it is realised).
+    GlSurface glSurface() const;
     static std::shared_ptr<Window> CreateModalWindow(const std::shared_ptr<Window>& owner, int width,
                                                      int height,
                                                      std::function<void(std::shared_ptr<Window>)> onCreate,
@@ -152,6 +171,10 @@ class Window : public WindowBase, public MenuChangeListener {
     friend struct WindowSignals;
     friend void destroyAllWindows();
 
+    bool gl_ = false;  // an OpenGL window: the client area is a native drawing area
+    bool doubleBuffer_ = true;
+    unsigned long visualId_ = 0;    // the OpenGL window's visual, 0 until a pixel format is set
+    Rect pendingRect_;              // where an OpenGL child goes once its visual is set
     GtkWidget* box_ = nullptr;      // the vertical box of a top-level: menu bar, then the grid
     GtkWidget* menuBar_ = nullptr;  // the menu bar widget shown, when a menu is set
     std::map<int, unsigned> timerSourceIds_;

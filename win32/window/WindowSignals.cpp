@@ -321,7 +321,18 @@ void connectScrollBar(GtkWidget* bar, HWND outer) {
 GtkWidget* Window::buildNative(const std::wstring& title, DWORD style, const Rect& rect,
                                WindowBase* parentBase) {
     const bool child = (style & WS_CHILD) != 0 && parentBase != nullptr;
-    GtkWidget* layout = gtk_layout_new(nullptr, nullptr);
+    // An OpenGL window draws into a drawing area of its own X window; others into a layout.
+    GtkWidget* layout = gl_ ? gtk_drawing_area_new() : gtk_layout_new(nullptr, nullptr);
+    if (gl_) {
+        gtk_widget_set_app_paintable(layout, TRUE);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_widget_set_double_buffered(layout, FALSE);  // GTK never paints over the GL picture
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        g_signal_connect_after(layout, "realize", G_CALLBACK(+[](GtkWidget* area, gpointer) {
+                                   gdk_window_ensure_native(gtk_widget_get_window(area));
+                               }),
+                               nullptr);
+    }
     gtk_widget_set_can_focus(layout, TRUE);
     gtk_widget_set_hexpand(layout, TRUE);
     gtk_widget_set_vexpand(layout, TRUE);
@@ -340,7 +351,11 @@ GtkWidget* Window::buildNative(const std::wstring& title, DWORD style, const Rec
         }
     }
     GtkWidget* outer = body;
-    if (child) {
+    if (child && gl_) {
+        // An OpenGL window joins its parent once its visual is chosen: a widget put into a
+        // realised parent is realised at once, and the visual of a realised window is fixed.
+        pendingRect_ = rect;
+    } else if (child) {
         parentBase->placeChild(outer, rect);
         gtk_widget_show_all(outer);
         if ((style & WS_VISIBLE) == 0) gtk_widget_hide(outer);
@@ -367,7 +382,7 @@ GtkWidget* Window::buildNative(const std::wstring& title, DWORD style, const Rec
     connectWindowSignals(outer, child ? nullptr : outer, layout);
     if (vbar_ != nullptr) connectScrollBar(vbar_, outer);
     if (hbar_ != nullptr) connectScrollBar(hbar_, outer);
-    if (!child && (style & WS_VISIBLE)) gtk_widget_show(outer);
+    if (!child && !gl_ && (style & WS_VISIBLE)) gtk_widget_show(outer);
     return outer;
 }
 

@@ -1,0 +1,70 @@
+#pragma once
+// The OpenGL context of a window: GLX over an X connection of its own, so the rendering thread
+// never shares Xlib state with the UI thread's toolkit. The window's surface arrives as plain
+// data (display name, X window id, visual id); the context is a legacy one (compatibility
+// profile: the engine draws without binding a vertex array object) made for the window's
+// visual. An X error on one of these connections (a window destroyed under a live context) is
+// logged and ignored instead of reaching Xlib's default handler, which would end the process;
+// errors of other connections go on to the handler installed before.
+//
+// Thread safety: a context is made, made current, swapped and destroyed on one thread (the
+// rendering thread). Making the first context installs the error handler; the set of the
+// contexts' connections is guarded by a mutex.
+
+#include <memory>
+#include <string>
+
+typedef struct _XDisplay Display;
+
+namespace marqo {
+
+// A window's native surface: everything another thread needs to draw into it.
+struct GlxSurface {
+    std::string displayName;     // the X display (":0")
+    unsigned long window = 0;    // the X window id
+    unsigned long visualId = 0;  // the visual the window was made with
+    bool doubleBuffer = true;
+};
+
+// The attributes of a GLX visual, as the window layer and the tests read them.
+struct GlxVisualAttributes {
+    bool valid = false;
+    bool doubleBuffer = false;
+    int redBits = 0, greenBits = 0, blueBits = 0, alphaBits = 0;
+    int depthBits = 0;
+    int stencilBits = 0;
+};
+
+// The visual of the default pixel format: 8-bit red, green and blue, a 24-bit depth and 8-bit
+// stencil buffer, double-buffered as asked, drawable to a window. 0 when the server has none.
+unsigned long chooseGlxVisual(Display* display, int screen, bool doubleBuffer);
+GlxVisualAttributes describeGlxVisual(Display* display, int screen, unsigned long visualId);
+
+class GlxContext {
+  public:
+    // Opens the connection, makes the context for the surface's visual, makes it current on
+    // this thread and loads GLEW (its result in `glewResult`). Nothing, with the reason in
+    // `whyNot`, when any step fails.
+    static std::unique_ptr<GlxContext> create(const GlxSurface& surface, std::string& whyNot);
+    ~GlxContext();
+    GlxContext(const GlxContext&) = delete;
+    GlxContext& operator=(const GlxContext&) = delete;
+
+    bool makeCurrent();
+    void releaseCurrent();
+    void swapBuffers();
+    // glewInit's result code for this context (0 is GLEW_OK).
+    unsigned glewResult() const { return glewResult_; }
+    // The number of X errors ignored on the contexts' connections so far (all contexts).
+    static int ignoredErrorCount();
+
+  private:
+    GlxContext() = default;
+
+    Display* display_ = nullptr;
+    void* context_ = nullptr;  // GLXContext
+    unsigned long window_ = 0;
+    unsigned glewResult_ = 0;
+};
+
+}  // namespace marqo
