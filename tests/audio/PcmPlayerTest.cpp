@@ -357,6 +357,56 @@ TEST(PcmPlayerShippedGrain, ASlowSweepHasNoClicks) {
     }
 }
 
+// A chord with a little noise: something the alignment has to work on.
+std::shared_ptr<PcmTrack> busyTrack(int64_t frames) {
+    auto samples = test::sineFrames(frames, 44100, {220.0, 330.0}, 8000.0);
+    uint32_t noise = 1;
+    for (auto& sample : samples) {
+        noise = noise * 1664525u + 1013904223u;
+        sample = static_cast<int16_t>(sample + static_cast<int16_t>(noise >> 16) / 16);
+    }
+    return makeTrack(2, kOutRate, std::move(samples));
+}
+
+TEST(PcmPlayerShippedGrain, BlockBoundariesChangeNothing) {
+    // The grains and their alignment carry over from block to block, so the audio does not
+    // depend on where the mixer's blocks begin and end.
+    auto track = busyTrack(3 * 44100);
+    for (int32_t speed : {50, 75, 85, 125, 200}) {
+        SCOPED_TRACE(std::to_string(speed) + " %");
+        auto whole = PcmPlayer::create(grainOf(kShippedGrainMs), track);
+        auto halves = PcmPlayer::create(grainOf(kShippedGrainMs), track);
+        const Rendered a = renderAll(*whole, speed, 4410);
+        const Rendered b = renderAll(*halves, speed, 2205);
+        const size_t common = std::min(a.samples.size(), b.samples.size()) - 4410 * 2;
+        ASSERT_GT(common, 44100u);
+        EXPECT_TRUE(std::equal(a.samples.begin(), a.samples.begin() + static_cast<std::ptrdiff_t>(common),
+                               b.samples.begin()));
+    }
+}
+
+TEST(PcmPlayerShippedGrain, APositionChangeStartsAfresh) {
+    // After a jump the player sounds as a new player started there: nothing of the chain before
+    // the jump is carried over.
+    auto track = busyTrack(4 * 44100);
+    for (int32_t speed : {75, 150}) {
+        SCOPED_TRACE(std::to_string(speed) + " %");
+        auto played = PcmPlayer::create(grainOf(kShippedGrainMs), track);
+        auto fresh = PcmPlayer::create(grainOf(kShippedGrainMs), track);
+        auto a = block(4410);
+        auto b = block(4410);
+        for (int64_t k = 0; k < 5; ++k) played->fill(a, k * 4410 * speed / 100, speed);
+        const int64_t jump = 2 * 44100 + 123;
+        played->fill(a, jump, speed);
+        fresh->fill(b, jump, speed);
+        EXPECT_EQ(a->samples, b->samples);
+        // And so does the block after it.
+        played->fill(a, jump + 4410 * speed / 100, speed);
+        fresh->fill(b, jump + 4410 * speed / 100, speed);
+        EXPECT_EQ(a->samples, b->samples);
+    }
+}
+
 TEST(PcmPlayer, GrainLengthComesFromTheConfiguration) {
     // Output of a player whose grain length comes from the application context equals that of a
     // player given the same length directly; without the key the shipped 40 ms serve, logged once.
