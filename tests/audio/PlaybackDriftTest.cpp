@@ -79,14 +79,18 @@ TEST_P(PlaybackDriftThread, TheClockStaysWithTheAudioHeard) {
     rig.mixer->stopLocked();
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, PlaybackDriftThread,
-                         ::testing::Values(DriftCase{50, 0}, DriftCase{75, 0}, DriftCase{85, 0},
-                                           DriftCase{100, 0}, DriftCase{125, 0}, DriftCase{200, 0},
-                                           DriftCase{33, 0}, DriftCase{75, 20}, DriftCase{85, 20},
-                                           DriftCase{125, 20}, DriftCase{50, 100}, DriftCase{75, 100},
-                                           DriftCase{85, 100}, DriftCase{100, 100}, DriftCase{125, 100},
-                                           DriftCase{200, 100}),
-                         driftName);
+// Every speed with a device that reports a buffer done when it has been played, 20 ms before
+// and 100 ms before (a whole buffer, as ALSA's own buffer does); 33 % as well.
+std::vector<DriftCase> driftCases() {
+    std::vector<DriftCase> cases;
+    for (int64_t lead : {0, 20, 100}) {
+        for (int32_t speed : {50, 75, 85, 100, 125, 200}) cases.push_back({speed, lead});
+    }
+    cases.push_back({33, 0});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, PlaybackDriftThread, ::testing::ValuesIn(driftCases()), driftName);
 
 }  // namespace
 }  // namespace marqo::mixertest
