@@ -276,7 +276,7 @@ void SceneSort(benchmark::State& state) {
         s->root->collect(s->batcher);
         state.ResumeTiming();
         s->batcher.prepare(s->state);
-        std::sort(s->batcher.opaque.begin(), s->batcher.opaque.end(), RenderingBatcher::compareOpaque);
+        s->batcher.sortOpaque();
     }
 }
 

@@ -93,12 +93,34 @@ bool RenderingBatcher::compareOpaque(const std::shared_ptr<Node>& a, const std::
     return shaderId(*a) < shaderId(*b);
 }
 
+void RenderingBatcher::sortOpaque() {
+    opaqueItems_.clear();
+    for (std::shared_ptr<Node>& node : opaque) {
+        const int32_t count = node->textureCount();
+        opaqueItems_.push_back(
+            {count, count > 0 ? node->textureAtlasId(0) : 0, shaderId(*node), std::move(node)});
+    }
+    // The comparisons of compareOpaque on the keys read above, so std::sort makes the same moves.
+    std::sort(opaqueItems_.begin(), opaqueItems_.end(), [](const OpaqueItem& a, const OpaqueItem& b) {
+        if (a.textureCount != b.textureCount) return a.textureCount < b.textureCount;
+        if (a.firstAtlas != b.firstAtlas) return a.firstAtlas < b.firstAtlas;
+        for (int slot = 1; slot < a.textureCount; ++slot) {
+            const std::uint64_t idA = a.node->textureAtlasId(slot);
+            const std::uint64_t idB = b.node->textureAtlasId(slot);
+            if (idA != idB) return idA < idB;
+        }
+        return a.shader < b.shader;
+    });
+    for (size_t i = 0; i < opaque.size(); ++i) opaque[i] = std::move(opaqueItems_[i].node);
+    opaqueItems_.clear();
+}
+
 void RenderingBatcher::render(const std::shared_ptr<RenderingState>& state) {
     state->drawnCount = 0;
     atlasBinds = 0;
     prepare(state);
     state->drawnCount += static_cast<int32_t>(opaque.size());
-    std::sort(opaque.begin(), opaque.end(), compareOpaque);
+    sortOpaque();
     if (state->shadowsEnabled && state->shadowProgram) prepareShadows(state);
     state->beginRendering();
 

@@ -57,11 +57,24 @@ class RenderingBatcher {
     // Fewer textures first, then the lower atlas id of the first slot that differs, then the
     // lower shader id. A strict weak order; layers play no part.
     static bool compareOpaque(const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b);
+    // Sorts `opaque` as compareOpaque orders it (the same order, ties included), reading each
+    // node's texture count, first atlas and shader once instead of in every comparison.
+    void sortOpaque();
 
     std::vector<std::shared_ptr<Node>> opaque;
     std::vector<TransparentItem> transparent;
     // Atlas binds of the last render (nodes sharing an atlas in a row bind it once).
     int32_t atlasBinds = 0;
+
+  private:
+    // An opaque node with its sort keys, read once per frame.
+    struct OpaqueItem {
+        int32_t textureCount = 0;
+        std::uint64_t firstAtlas = 0;
+        std::uint64_t shader = 0;
+        std::shared_ptr<Node> node;
+    };
+    std::vector<OpaqueItem> opaqueItems_;
 };
 
 }  // namespace brisel

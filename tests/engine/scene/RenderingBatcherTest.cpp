@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "engine/core/RenderingState.h"
 #include "engine/core/ShaderFromFile.h"
@@ -128,6 +129,19 @@ TEST(RenderingBatcherTest, OpaqueOrderByTextureCountAtlasAndShader) {
     EXPECT_EQ(batcher.opaque,
               (std::vector<std::shared_ptr<Node>>{none, firstAtlasA, firstAtlasB, secondAtlas, twoTextures}));
     EXPECT_FALSE(RenderingBatcher::compareOpaque(firstAtlasA, firstAtlasA));
+
+    // The frame's sort reads the keys once; it must put every node, ties included, where sorting
+    // with compareOpaque does (ties of depth-tested nodes decide which one shows).
+    std::mt19937 random(3);
+    const std::vector<std::vector<std::shared_ptr<Texture>>> lists = {
+        {}, {first}, {second}, {first, second}, {first, first}, {second, first}};
+    for (int i = 0; i < 300; ++i) make(lists[random() % lists.size()], random() % 2 ? shaderA : shaderB);
+    batcher.clear();
+    root->collect(batcher);
+    auto expected = batcher.opaque;
+    std::sort(expected.begin(), expected.end(), RenderingBatcher::compareOpaque);
+    batcher.sortOpaque();
+    EXPECT_EQ(batcher.opaque, expected);
 }
 
 // Draws on the headless context with a small flat shader of its own.
