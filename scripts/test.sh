@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Sets up, builds and passes the tests: the warnings-clean build, the same suite under
 # AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer,
-# and the fuzz targets (built only). Usage: bash scripts/test.sh [--quick]
+# and the fuzz targets, each replaying its seeds and fuzzing for a while (scripts/fuzz.sh).
+# Usage: bash scripts/test.sh [--quick]
 #   --quick  only the warnings-clean build and its tests (for the edit-build-test loop).
+#   SV_FUZZ_SECONDS  how long each fuzz target fuzzes after its replay (default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
+started=$(date +%s)
 
 bash scripts/setup.sh
 
@@ -84,8 +87,11 @@ print(" ".join(sorted({os.path.basename(t["command"][0]) for t in json.load(sys.
 cmake --build build/tsan -j "$jobs" --target $tsan_targets
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$tsan_suppressions run_tests build/tsan -R 'Thread|Concurrent' --no-tests=ignore
 
-echo "== fuzz targets (built, not run)"
+echo "== fuzz targets (each replays its seeds, then fuzzes ${SV_FUZZ_SECONDS:-30} s)"
 CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_FUZZ=ON -DSV_TESTS=OFF -DSV_BENCH=OFF
 cmake --build build/fuzz -j "$jobs"
+fuzz_started=$(date +%s)
+bash scripts/fuzz.sh build/fuzz "${SV_FUZZ_SECONDS:-30}"
+echo "== fuzzing took $(($(date +%s) - fuzz_started)) s"
 
-echo "== all test builds passed"
+echo "== all test builds passed in $(($(date +%s) - started)) s"
