@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace marqo {
 namespace {
@@ -18,17 +19,26 @@ constexpr double kMinLikeness = 0.25;
 // Grain chains further apart than this many grains are not bridged: the plan starts afresh.
 constexpr int64_t kMaxBridgedGrains = 4;
 
+// Four lanes at a time (one SSE register on x86-64, whatever the target offers elsewhere), two
+// sums in flight; the correlations are most of the stretch's work.
+typedef float Lanes __attribute__((vector_size(16)));
+
 float dot(const float* a, const float* b, int64_t n) {
-    float s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    Lanes s0 = {0, 0, 0, 0}, s1 = {0, 0, 0, 0};
     int64_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        s0 += a[i] * b[i];
-        s1 += a[i + 1] * b[i + 1];
-        s2 += a[i + 2] * b[i + 2];
-        s3 += a[i + 3] * b[i + 3];
+    for (; i + 8 <= n; i += 8) {
+        Lanes a0, a1, b0, b1;
+        std::memcpy(&a0, a + i, sizeof a0);
+        std::memcpy(&a1, a + i + 4, sizeof a1);
+        std::memcpy(&b0, b + i, sizeof b0);
+        std::memcpy(&b1, b + i + 4, sizeof b1);
+        s0 += a0 * b0;
+        s1 += a1 * b1;
     }
-    for (; i < n; ++i) s0 += a[i] * b[i];
-    return (s0 + s1) + (s2 + s3);
+    const Lanes s = s0 + s1;
+    float sum = (s[0] + s[1]) + (s[2] + s[3]);
+    for (; i < n; ++i) sum += a[i] * b[i];
+    return sum;
 }
 
 // Mono mix (the channels' sum) of timeline frames from .. from + n - 1; silence outside the data.
@@ -57,6 +67,26 @@ void decimate(const float* in, int64_t outCount, int64_t factor, float* out) {
         float sum = 0;
         for (int64_t j = 0; j < factor; ++j) sum += in[i * factor + j];
         out[i] = sum;
+    }
+}
+
+// Sums of the mono mix over `factor` neighbouring frames from `from` on: the decimated copy read
+// straight from the source.
+void mixDecimated(const SourceFrames& source, int64_t from, int64_t outCount, int64_t factor, float* out) {
+    const int64_t channels = source.channels;
+    const int64_t run = factor * channels;
+    for (int64_t i = 0; i < outCount; ++i) {
+        const int64_t data = from + i * factor - source.offsetFrames;
+        int32_t sum = 0;
+        if (data >= 0 && data + factor <= source.frames) {
+            const int16_t* in = source.samples + data * channels;
+            for (int64_t k = 0; k < run; ++k) sum += in[k];
+        } else {
+            for (int64_t f = std::max<int64_t>(data, 0); f < std::min(data + factor, source.frames); ++f) {
+                for (int64_t c = 0; c < channels; ++c) sum += source.samples[f * channels + c];
+            }
+        }
+        out[i] = static_cast<float>(sum);
     }
 }
 
@@ -93,6 +123,14 @@ void GrainPlan::plan(const SourceFrames& source, int64_t stretchedStart, int64_t
         coarseRegion_.assign(static_cast<size_t>((2 * seek + grainFrames) / decimation + 1), 0.0f);
         fineTarget_.assign(static_cast<size_t>(overlap), 0.0f);
         fineRegion_.assign(static_cast<size_t>(2 * seek + grainFrames + 2 * decimation), 0.0f);
+        // Triangle: 0 at the grain's start, 1 in its middle, 0 at its end (g + 1 points).
+        const int64_t half = grainFrames / 2;
+        window_.resize(static_cast<size_t>(grainFrames + 1));
+        for (int64_t d = 0; d <= grainFrames; ++d) {
+            window_[static_cast<size_t>(d)] =
+                d < half ? static_cast<float>(d) / static_cast<float>(half)
+                         : static_cast<float>(grainFrames - d) / static_cast<float>(half);
+        }
     }
     stretchedStart_ = stretchedStart;
     const int64_t g = grainFrames;
@@ -132,10 +170,8 @@ int64_t GrainPlan::align(const SourceFrames& source, int64_t target, int64_t nom
     const int64_t d = decimation_;
     if (seek == 0) return nominal;
 
-    // Full-rate mono copies: the target, and every frame any candidate grain may read.
+    // The target at the full rate; the candidates are read as each search needs them.
     mixDown(source, target, overlap, fineTarget_.data());
-    mixDown(source, nominal - seek - d, static_cast<int64_t>(fineRegion_.size()), fineRegion_.data());
-    const float* region = fineRegion_.data() + d;  // region[i]: frame nominal - seek + i
     const float* wanted = fineTarget_.data();
 
     // Among equal candidates the one nearest the nominal start wins (silence, a constant).
@@ -174,10 +210,11 @@ int64_t GrainPlan::align(const SourceFrames& source, int64_t target, int64_t nom
     int64_t fineFrom = -seek;
     int64_t fineTo = seek;
     const int64_t coarseLength = overlap / d;
-    if (d > 1 && coarseLength >= 4) {
+    const bool coarseFirst = d > 1 && coarseLength >= 4;
+    if (coarseFirst) {
         const int64_t candidates = 2 * seek / d + 1;
         decimate(wanted, coarseLength, d, coarseTarget_.data());
-        decimate(region, candidates - 1 + g / d, d, coarseRegion_.data());
+        mixDecimated(source, nominal - seek, candidates - 1 + g / d, d, coarseRegion_.data());
         const float* coarse = coarseRegion_.data();
         double energy = dot(coarse, coarse, coarseLength);
         for (int64_t m = 0; m < candidates; ++m) {
@@ -195,14 +232,19 @@ int64_t GrainPlan::align(const SourceFrames& source, int64_t target, int64_t nom
         fineTo = std::min(seek, best.offset + d - 1);
         best = Best{};
     }
-    double energy = dot(region + fineFrom + seek, region + fineFrom + seek, overlap);
+    // Full rate over what the fine search reads (every frame of every candidate grain when
+    // there was no coarse search, for the placement by loudness below).
+    const int64_t regionFrames = coarseFirst ? fineTo - fineFrom + overlap : 2 * seek + g;
+    mixDown(source, nominal + fineFrom, regionFrames, fineRegion_.data());
+    const float* region = fineRegion_.data();  // region[i]: frame nominal + fineFrom + i
+    double energy = dot(region, region, overlap);
     for (int64_t offset = fineFrom; offset <= fineTo; ++offset) {
-        const float* candidate = region + (offset + seek);
+        const float* candidate = region + (offset - fineFrom);
         if (offset > fineFrom)
             energy += candidate[overlap - 1] * candidate[overlap - 1] - candidate[-1] * candidate[-1];
         best.consider(offset, score(dot(wanted, candidate, overlap), energy));
     }
-    if (d == 1 || coarseLength < 4) {
+    if (!coarseFirst) {
         const double targetEnergy = dot(wanted, wanted, overlap);
         if (best.value < kMinLikeness * std::sqrt(targetEnergy) || targetEnergy < 1e-3)
             return loudestInTheMiddle(region, 2 * seek + 1, 1);
@@ -212,27 +254,31 @@ int64_t GrainPlan::align(const SourceFrames& source, int64_t target, int64_t nom
 
 void GrainPlan::render(const SourceFrames& source, int32_t* out, int64_t count) const {
     const int64_t g = grainFrames_;
-    const int64_t half = g / 2;
     const int64_t channels = source.channels;
     const int64_t blockEnd = stretchedStart_ + count;  // one past the block's last frame
+    const float* window = window_.data();
     for (const Grain& grain : grains_) {
         if (grain.stretchedStart < 0) continue;  // only grains that begin at or after 0 sound
-        // Stretched frames b of this grain inside the block: start <= b <= start + g.
-        const int64_t from = std::max(grain.stretchedStart, stretchedStart_);
-        const int64_t to = std::min(grain.stretchedStart + g, blockEnd - 1);
-        for (int64_t b = from; b <= to; ++b) {
-            const int64_t d = b - grain.stretchedStart;
-            // Triangle: 0 at the grain's start, 1 in its middle, 0 at its end.
-            const float weight = d < half ? static_cast<float>(d) / static_cast<float>(half)
-                                          : static_cast<float>(g - d) / static_cast<float>(half);
-            const int64_t dataFrame = grain.sourceStart + d - source.offsetFrames;
-            if (dataFrame < 0 || dataFrame >= source.frames) continue;  // silence outside the data
-            const int16_t* in = source.samples + dataFrame * channels;
-            int32_t* o = out + (b - stretchedStart_) * channels;
-            for (int64_t c = 0; c < channels; ++c) {
-                // Each contribution is truncated toward zero, as the sum of the window's parts.
-                o[c] += static_cast<int32_t>(static_cast<float>(in[c]) * weight);
+        // Offsets d of this grain inside the block (start <= b <= start + g) whose source frame
+        // lies in the data; the rest is silence.
+        int64_t from = std::max(grain.stretchedStart, stretchedStart_) - grain.stretchedStart;
+        int64_t to = std::min(grain.stretchedStart + g, blockEnd - 1) - grain.stretchedStart;
+        const int64_t dataStart = grain.sourceStart - source.offsetFrames;
+        from = std::max(from, -dataStart);
+        to = std::min(to, source.frames - 1 - dataStart);
+        const int16_t* in = source.samples + (dataStart + from) * channels;
+        int32_t* o = out + (grain.stretchedStart + from - stretchedStart_) * channels;
+        // Each contribution is truncated toward zero, as the sum of the window's parts.
+        if (channels == 2) {
+            for (int64_t d = from; d <= to; ++d, in += 2, o += 2) {
+                o[0] += static_cast<int32_t>(static_cast<float>(in[0]) * window[d]);
+                o[1] += static_cast<int32_t>(static_cast<float>(in[1]) * window[d]);
             }
+            continue;
+        }
+        for (int64_t d = from; d <= to; ++d, in += channels, o += channels) {
+            for (int64_t c = 0; c < channels; ++c)
+                o[c] += static_cast<int32_t>(static_cast<float>(in[c]) * window[d]);
         }
     }
 }

@@ -79,6 +79,8 @@ class GrainPlan {
     int64_t decimation_ = 1;
     int64_t stretchedStart_ = 0;
     std::vector<Grain> grains_;
+    // The window's weight at each offset 0 .. g of a grain.
+    std::vector<float> window_;
     // Scratch of the alignment, sized when the grain length or rate changes.
     std::vector<float> coarseTarget_, coarseRegion_, fineTarget_, fineRegion_;
 };
