@@ -80,10 +80,36 @@ const char* const kNamedMaterials[] = {
     "overview.note.frets.font",
     "kit.flat",
     "kit.lit",
+    // the 3D fretboard, its chords and notes
+    "marqo3d.fretboard.fret",
+    "marqo3d.fretboard.flare",
+    "marqo3d.fretboard.string",
+    "marqo3d.fretboard.inlay",
+    "marqo3d.barline3d",
+    "marqo3d.chord.base",
+    "marqo3d.chord.base.single",
+    "marqo3d.chord.base.palmmute",
+    "marqo3d.chord.base.single.palmmute",
+    "marqo3d.chord.palmmute",
+    "marqo3d.chord.timestamp",
+    "marqo3d.chord.ghostnote",
+    "marqo3d.chord.emptyString",
+    "marqo3d.chord.note",
+    "marqo3d.chord.note.palmmute",
+    "marqo3d.chord.note.mute",
+    "marqo3d.chord.note.hammeron",
+    "marqo3d.chord.note.pulloff",
+    "marqo3d.chord.note.harmonic",
+    "marqo3d.chord.note.sustain",
+    "marqo3d.chord.note.slidein",
 };
 
 // Uniforms the engine sets itself on every draw.
 const std::set<std::string> kEngineFed = {"mPV", "mV", "mM", "mRotations", "vLight"};
+
+// Uniforms a material leaves to its nodes, because every node sets them before drawing: a 3D note
+// body takes its string's colour, which a material "color" would replace.
+const std::set<std::pair<std::string, std::string>> kSetByEveryNode = {{"marqo3d.chord.note", "color"}};
 
 TEST(EngineKitTest, TheMaterialFileDefinesEveryNamedMaterial) {
     const auto names = sectionNames();
@@ -193,7 +219,8 @@ TEST_F(EngineKitGlTest, EveryMaterialBuildsItsShaderAndSetsEveryUniformItReads) 
             GLenum type = 0;
             glGetActiveUniform(shader->program(), static_cast<GLuint>(i), sizeof(uniformName), nullptr, &size,
                                &type, uniformName);
-            EXPECT_TRUE(kEngineFed.count(uniformName) || set.count(uniformName))
+            EXPECT_TRUE(kEngineFed.count(uniformName) || set.count(uniformName) ||
+                        kSetByEveryNode.count({name, uniformName}))
                 << name << " leaves " << uniformName << " unset";
         }
     }
