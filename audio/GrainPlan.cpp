@@ -228,8 +228,10 @@ int64_t GrainPlan::align(const SourceFrames& source, int64_t target, int64_t nom
         const double targetEnergy = dot(coarseTarget_.data(), coarseTarget_.data(), coarseLength);
         if (best.value < kMinLikeness * std::sqrt(targetEnergy) || targetEnergy < 1e-3)
             return loudestInTheMiddle(coarse, candidates, d);
-        fineFrom = std::max(-seek, best.offset - d + 1);
-        fineTo = std::min(seek, best.offset + d - 1);
+        // The coarse grid steps by d frames: the best start at the full rate lies within about
+        // half a step of the coarse best.
+        fineFrom = std::max(-seek, best.offset - d / 2 - 1);
+        fineTo = std::min(seek, best.offset + d / 2 + 1);
         best = Best{};
     }
     // Full rate over what the fine search reads (every frame of every candidate grain when
