@@ -20,7 +20,7 @@ class DraggablesTest : public testing::FrameTest {
   protected:
     FrameHarness::Options options() const override {
         FrameHarness::Options o;
-        o.testAssets = {{"materials.mdb", testing::kHudTestMaterials}};
+        o.testAssets = testing::hudTestAssets("[]");
         return o;
     }
     void SetUp() override {

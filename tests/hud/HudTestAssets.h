@@ -1,6 +1,15 @@
 #pragma once
-// The material file of the HUD tests: plain colours a pixel probe can tell apart, the shipped
-// shaders, and a 16 px wide background sprite of the test atlas "hud/test".
+// The assets of the HUD tests: plain colours a pixel probe can tell apart, the shipped shaders
+// and fonts, a test atlas "hud/test" with a 16 px wide background sprite "bg" (orange) and an
+// "icon" sprite (green), each surrounded by its own colour, and the widget list of the test.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/engine/PngTestSupport.h"
+#include "tests/views/FrameHarness.h"
 
 namespace marqo::testing {
 
@@ -21,6 +30,79 @@ uniform draggableState int 0
 uniform color RGB 255 0 0
 uniform hoverColor RGB 0 255 0
 uniform dragColor RGB 0 0 255
+
+@hud.button.background
+shader %texV %texF
+texture 0 atlas hud/test bg
+uniform color RGB 255 255 255
+uniform tex0 int 0
+uniform texUmin0 float 0
+uniform texUrange0 float 1
+uniform texVmin0 float 0
+uniform texVrange0 float 1
+
+@test.icon
+shader %texV %texF
+texture 0 atlas hud/test icon
+uniform color RGB 255 255 255
+uniform tex0 int 0
+uniform texUmin0 float 0
+uniform texUrange0 float 1
+uniform texVmin0 float 0
+uniform texVrange0 float 1
+
+@test.font
+shader %texV %textF
+font atlas fonts/sans
+uniform color RGB 255 255 255
+uniform tex0 int 0
+uniform texUmin0 float 0
+uniform texUrange0 float 1
+uniform texVmin0 float 0
+uniform texVrange0 float 1
+
+@hud.playbackspeed.font
+shader %texV %textF
+font atlas fonts/sans
+uniform color RGB 255 255 255
+uniform tex0 int 0
+uniform texUmin0 float 0
+uniform texUrange0 float 1
+uniform texVmin0 float 0
+uniform texVrange0 float 1
+
+@hud.trackname.font
+shader %texV %textF
+font atlas fonts/sans
+uniform color RGB 255 255 255
+uniform tex0 int 0
+uniform texUmin0 float 0
+uniform texUrange0 float 1
+uniform texVmin0 float 0
+uniform texVrange0 float 1
 )";
+
+inline const Rgba kTestBackground{200, 100, 0, 255};
+inline const Rgba kTestIcon{0, 200, 100, 255};
+
+// A 36 x 16 atlas: columns 0-17 orange, 18-35 green; the sprites sit one pixel inside each half.
+inline std::string hudTestAtlasPng() {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 36; ++x) {
+            const Rgba& c = x < 18 ? kTestBackground : kTestIcon;
+            rgba.insert(rgba.end(), {static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g),
+                                     static_cast<uint8_t>(c.b), static_cast<uint8_t>(c.a)});
+        }
+    return encodePngAs<std::string>(36, 16, rgba);
+}
+
+// The asset files of a HUD test whose "marqoHud/widgets" is `widgetsJson`.
+inline std::map<std::string, std::string> hudTestAssets(const std::string& widgetsJson) {
+    return {{"materials.mdb", kHudTestMaterials},
+            {"hud/test.png", hudTestAtlasPng()},
+            {"hud/test.meta", "bg 1 0 16 16\nicon 19 0 16 16\n"},
+            {"config/hud.json", R"({"marqoHud": {"widgets": )" + widgetsJson + "}}"}};
+}
 
 }  // namespace marqo::testing
