@@ -128,7 +128,7 @@ TEST_F(ViewGLTest, TwoInvalidatesFromAnotherThreadRebuildOnce) {
     EXPECT_TRUE(view->invalidated);
 }
 
-TEST_F(ViewGLTest, AQueuedInvalidateOfADroppedViewTouchesNothing) {
+TEST_F(ViewGLTest, AnInvalidateQueuedFromAnotherThreadForADroppedViewTouchesNothing) {
     auto view = makeView();
     std::thread([&] { view->invalidate(); }).join();
     std::weak_ptr<ClearView> weak = view;

@@ -1,0 +1,179 @@
+// The tablature view base: drag seeking, the HUD taking presses, the HUD pass's state, and the
+// track choice reaching the HUD and the document's configuration through the rendering queue.
+
+#include "views/MarqoView.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "document/model/Document.h"
+#include "document/model/Track.h"
+#include "hud/HudButton.h"
+#include "tests/hud/HudTestAssets.h"
+#include "tests/hud/RecordingCommand.h"
+#include "tests/views/FrameTest.h"
+
+namespace marqo {
+namespace {
+
+using testing::FrameHarness;
+
+// A tablature view with an empty scene: it clears to its background and draws its HUD.
+class TestTablatureView : public MarqoView {
+  public:
+    using MarqoView::MarqoView;
+
+    static std::shared_ptr<TestTablatureView> create(std::shared_ptr<AppContext> context,
+                                                     std::shared_ptr<Document> document,
+                                                     double pixelsPerSecond) {
+        auto view = std::make_shared<TestTablatureView>(
+            std::move(context), std::move(document), SelectedTrackController::create(),
+            DocChangeController::create(), PlaybackPosController::create(true),
+            PlaybackPosController::create(false), PlaybackPosController::create(false), 1.0,
+            TimeZoomController::create(pixelsPerSecond, 10, 1000), "test", kMarqo2d);
+        view->connectShared();
+        return view;
+    }
+
+    void update() override {
+        if (invalidated) {
+            ++rebuilds;
+            invalidated = false;
+        }
+        currentPos->tick();
+        updateHud(currentPos->position());
+    }
+    void draw() override {
+        renderingState->clearColour = backgroundColour;
+        renderingState->clearColourEnabled = true;
+        renderingState->sortMode = 6;
+        batcher->clear();
+        sceneRoot->collect(*batcher);
+        batcher->render(renderingState);
+        drawHud();
+    }
+
+    int rebuilds = 0;
+};
+
+const char* const kWidgets = R"([
+  {"type": "button", "id": "play", "left": 10, "top": 10, "width": 40, "height": 40, "icon": "test.icon",
+   "cmd": "Record PlayPause"},
+  {"type": "trackNameWidget", "id": "track", "left": 100, "top": 10, "right": 300, "height": 20}
+])";
+
+class MarqoViewTest : public testing::FrameTest {
+  protected:
+    FrameHarness::Options options() const override {
+        FrameHarness::Options o;
+        o.testAssets = testing::hudTestAssets(kWidgets);
+        return o;
+    }
+    void SetUp() override {
+        FrameTest::SetUp();
+        if (!harness || !harness->ready()) return;
+        document = Document::create();
+        for (const char* name : {"Lead", "Rhythm", "Bass"}) {
+            document->tracks.push_back(Track::create(document, {}));
+            document->tracks.back()->name = name;
+        }
+        MarqoView::setSeekBy([this](int64_t ms) { seeks.push_back(ms); });
+        command = testing::RecordingCommand::install(*harness->context, std::make_shared<int>(0));
+        view = TestTablatureView::create(harness->context, document, 100);
+        harness->show(view);
+    }
+    void releaseScene() override {
+        MarqoView::setSeekBy({});
+        view.reset();
+    }
+
+    std::shared_ptr<Document> document;
+    std::shared_ptr<TestTablatureView> view;
+    std::shared_ptr<testing::RecordingCommand> command;
+    std::vector<int64_t> seeks;
+};
+
+TEST_F(MarqoViewTest, DragSeeksOnceTheDistancePasses50Ms) {
+    harness->frame(*view);
+    harness->leftDown(view, 200, 150);
+    harness->move(view, 195, 150);  // 5 px at 100 px/s: 50 ms, not more than 50
+    harness->pumpRendering();
+    EXPECT_TRUE(seeks.empty());
+    harness->move(view, 194, 150);  // 60 ms: moves, and the next step starts at 194
+    harness->move(view, 189, 150);
+    harness->pumpRendering();
+    EXPECT_EQ(seeks, std::vector<int64_t>{60});
+    harness->move(view, 188, 150);
+    harness->move(view, 200, 150);  // back to the right: backwards in time
+    harness->leftUp(view, 200, 150);
+    harness->move(view, 100, 150);  // released: no drag
+    harness->pumpRendering();
+    EXPECT_EQ(seeks, (std::vector<int64_t>{60, 60, -120}));
+    EXPECT_FALSE(view->dragStartX);
+}
+
+TEST_F(MarqoViewTest, APressOnAHudButtonStartsNoDrag) {
+    harness->frame(*view);
+    harness->leftDown(view, 30, 30);
+    harness->move(view, 20, 30);
+    harness->move(view, 5, 30);
+    harness->pumpRendering();
+    EXPECT_FALSE(view->dragStartX);
+    EXPECT_TRUE(seeks.empty());
+}
+
+TEST_F(MarqoViewTest, TheHudPassLeavesSortMode4AndColourClearingOff) {
+    harness->frame(*view);
+    EXPECT_EQ(view->renderingState->sortMode, 4);
+    EXPECT_FALSE(view->renderingState->clearColourEnabled);
+    EXPECT_TRUE(view->renderingState->clearDepthEnabled);
+    // The button is drawn over the cleared scene.
+    EXPECT_TRUE(harness->allNear(19, 19, 41, 41, testing::kTestIcon, 3));
+    EXPECT_TRUE(harness->allNear(100, 100, 300, 190, testing::Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(MarqoViewTest, DocumentAndZoomChangesInvalidateTheView) {
+    harness->frame(*view);
+    view->docChange->notify(view->docChange);
+    view->timeZoom->zoomBy(10);
+    harness->frame(*view);
+    EXPECT_EQ(view->rebuilds, 1);
+}
+
+TEST_F(MarqoViewTest, TrackChosenOnAnotherThreadIsStoredAndReachesTheHudOnceQueue1Runs) {
+    harness->frame(*view);
+    std::thread([&] { view->selectedTrack->setTrack(2); }).join();
+    const std::string uuid = document->getUuid();
+    EXPECT_EQ(harness->context->config.getDocumentInt(uuid, "selected-track", -1), -1);
+    EXPECT_FALSE(view->hud.track);
+    harness->frame(*view);
+    EXPECT_EQ(harness->context->config.getDocumentInt(uuid, "selected-track", -1), 2);
+    EXPECT_EQ(view->hud.track, document->tracks[2]);
+    harness->frame(*view);
+    EXPECT_FALSE(view->hud.widget("track")->node.expired());
+}
+
+TEST_F(MarqoViewTest, ATrackIndexOutsideTheTracksChangesNothing) {
+    view->selectedTrack->setTrack(7);
+    harness->frame(*view);
+    EXPECT_FALSE(view->getSelectedTrack());
+    EXPECT_FALSE(view->hud.track);
+    EXPECT_EQ(harness->context->config.getDocumentInt(document->getUuid(), "selected-track", -1), -1);
+}
+
+TEST_F(MarqoViewTest, TasksQueuedFromAnotherThreadForADroppedViewTouchNothing) {
+    // The widget root step and a track change are queued from another thread, then the view goes.
+    std::shared_ptr<TestTablatureView> other;
+    std::thread([&] {
+        other = TestTablatureView::create(harness->context, document, 100);
+        other->selectedTrack->setTrack(1);
+    }).join();
+    std::weak_ptr<TestTablatureView> weak = other;
+    other.reset();
+    EXPECT_TRUE(weak.expired());
+    harness->pumpRendering();
+}
+
+}  // namespace
+}  // namespace marqo
