@@ -13,49 +13,12 @@
 #include "tests/hud/HudTestAssets.h"
 #include "tests/hud/RecordingCommand.h"
 #include "tests/views/FrameTest.h"
+#include "tests/views/TestTablatureView.h"
 
 namespace marqo {
 namespace {
 
 using testing::FrameHarness;
-
-// A tablature view with an empty scene: it clears to its background and draws its HUD.
-class TestTablatureView : public MarqoView {
-  public:
-    using MarqoView::MarqoView;
-
-    static std::shared_ptr<TestTablatureView> create(std::shared_ptr<AppContext> context,
-                                                     std::shared_ptr<Document> document,
-                                                     double pixelsPerSecond) {
-        auto view = std::make_shared<TestTablatureView>(
-            std::move(context), std::move(document), SelectedTrackController::create(),
-            DocChangeController::create(), PlaybackPosController::create(true),
-            PlaybackPosController::create(false), PlaybackPosController::create(false), 1.0,
-            TimeZoomController::create(pixelsPerSecond, 10, 1000), "test", kMarqo2d);
-        view->connectShared();
-        return view;
-    }
-
-    void update() override {
-        if (invalidated) {
-            ++rebuilds;
-            invalidated = false;
-        }
-        currentPos->tick();
-        updateHud(currentPos->position());
-    }
-    void draw() override {
-        renderingState->clearColour = backgroundColour;
-        renderingState->clearColourEnabled = true;
-        renderingState->sortMode = 6;
-        batcher->clear();
-        sceneRoot->collect(*batcher);
-        batcher->render(renderingState);
-        drawHud();
-    }
-
-    int rebuilds = 0;
-};
 
 const char* const kWidgets = R"([
   {"type": "button", "id": "play", "left": 10, "top": 10, "width": 40, "height": 40, "icon": "test.icon",
@@ -80,7 +43,7 @@ class MarqoViewTest : public testing::FrameTest {
         }
         MarqoView::setSeekBy([this](int64_t ms) { seeks.push_back(ms); });
         command = testing::RecordingCommand::install(*harness->context, std::make_shared<int>(0));
-        view = TestTablatureView::create(harness->context, document, 100);
+        view = testing::TestTablatureView::create(harness->context, document, 100);
         harness->show(view);
     }
     void releaseScene() override {
@@ -89,7 +52,7 @@ class MarqoViewTest : public testing::FrameTest {
     }
 
     std::shared_ptr<Document> document;
-    std::shared_ptr<TestTablatureView> view;
+    std::shared_ptr<testing::TestTablatureView> view;
     std::shared_ptr<testing::RecordingCommand> command;
     std::vector<int64_t> seeks;
 };
@@ -164,12 +127,12 @@ TEST_F(MarqoViewTest, ATrackIndexOutsideTheTracksChangesNothing) {
 
 TEST_F(MarqoViewTest, TasksQueuedFromAnotherThreadForADroppedViewTouchNothing) {
     // The widget root step and a track change are queued from another thread, then the view goes.
-    std::shared_ptr<TestTablatureView> other;
+    std::shared_ptr<testing::TestTablatureView> other;
     std::thread([&] {
-        other = TestTablatureView::create(harness->context, document, 100);
+        other = testing::TestTablatureView::create(harness->context, document, 100);
         other->selectedTrack->setTrack(1);
     }).join();
-    std::weak_ptr<TestTablatureView> weak = other;
+    std::weak_ptr<testing::TestTablatureView> weak = other;
     other.reset();
     EXPECT_TRUE(weak.expired());
     harness->pumpRendering();

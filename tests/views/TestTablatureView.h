@@ -1,0 +1,50 @@
+#pragma once
+// A tablature view with an empty scene for tests: it clears to its background, ticks its clock
+// and draws its HUD; it counts the rebuilds its invalidations asked for.
+
+#include <memory>
+
+#include "document/model/Document.h"
+#include "views/MarqoView.h"
+
+namespace marqo::testing {
+
+class TestTablatureView : public MarqoView {
+  public:
+    using MarqoView::MarqoView;
+
+    static std::shared_ptr<TestTablatureView> create(std::shared_ptr<AppContext> context,
+                                                     std::shared_ptr<Document> document,
+                                                     double pixelsPerSecond,
+                                                     const std::string& name = "test") {
+        auto view = std::make_shared<TestTablatureView>(
+            std::move(context), std::move(document), SelectedTrackController::create(),
+            DocChangeController::create(), PlaybackPosController::create(true),
+            PlaybackPosController::create(false), PlaybackPosController::create(false), 1.0,
+            TimeZoomController::create(pixelsPerSecond, 10, 1000), name, kMarqo2d);
+        view->connectShared();
+        return view;
+    }
+
+    void update() override {
+        if (invalidated) {
+            ++rebuilds;
+            invalidated = false;
+        }
+        currentPos->tick();
+        updateHud(currentPos->position());
+    }
+    void draw() override {
+        renderingState->clearColour = backgroundColour;
+        renderingState->clearColourEnabled = true;
+        renderingState->sortMode = 6;
+        batcher->clear();
+        sceneRoot->collect(*batcher);
+        batcher->render(renderingState);
+        drawHud();
+    }
+
+    int rebuilds = 0;
+};
+
+}  // namespace marqo::testing

@@ -1,0 +1,8 @@
+#!/bin/bash
+# Regenerates the committed sprite atlases of assets/hud. Run from the repository root after
+# building the tool:
+#   cmake --build build/test --target spriteatlas && bash tools/spriteatlas/make_atlases.sh build/test
+set -euo pipefail
+build="${1:-build/test}"
+mkdir -p assets/hud
+"$build/tools/spriteatlas/spriteatlas" hud assets/hud/hud
