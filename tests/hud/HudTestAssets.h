@@ -13,15 +13,17 @@
 
 namespace marqo::testing {
 
-inline const char* const kHudTestMaterials = R"(version 2
-define flatV shaders/flat.vert
-define flatF shaders/flat.frag
-define texV shaders/textured.vert
-define texF shaders/textured.frag
-define textF shaders/text.frag
+// A material of the textured or text shader: its first lines, then every uniform it reads.
+inline std::string texturedMaterial(const std::string& name, const std::string& lines) {
+    return "@" + name + "\n" + lines +
+           "uniform color RGB 255 255 255\nuniform tex0 int 0\nuniform texUmin0 float 0\n"
+           "uniform texUrange0 float 1\nuniform texVmin0 float 0\nuniform texVrange0 float 1\n\n";
+}
 
+inline std::string hudTestMaterials() {
+    std::string text = R"(version 2
 @test.background.color
-shader %flatV %flatF
+shader shaders/flat.vert shaders/flat.frag
 uniform color RGB 0 0 0
 
 @overview.draggable
@@ -31,56 +33,15 @@ uniform color RGB 255 0 0
 uniform hoverColor RGB 0 255 0
 uniform dragColor RGB 0 0 255
 
-@hud.button.background
-shader %texV %texF
-texture 0 atlas hud/test bg
-uniform color RGB 255 255 255
-uniform tex0 int 0
-uniform texUmin0 float 0
-uniform texUrange0 float 1
-uniform texVmin0 float 0
-uniform texVrange0 float 1
-
-@test.icon
-shader %texV %texF
-texture 0 atlas hud/test icon
-uniform color RGB 255 255 255
-uniform tex0 int 0
-uniform texUmin0 float 0
-uniform texUrange0 float 1
-uniform texVmin0 float 0
-uniform texVrange0 float 1
-
-@test.font
-shader %texV %textF
-font atlas fonts/sans
-uniform color RGB 255 255 255
-uniform tex0 int 0
-uniform texUmin0 float 0
-uniform texUrange0 float 1
-uniform texVmin0 float 0
-uniform texVrange0 float 1
-
-@hud.playbackspeed.font
-shader %texV %textF
-font atlas fonts/sans
-uniform color RGB 255 255 255
-uniform tex0 int 0
-uniform texUmin0 float 0
-uniform texUrange0 float 1
-uniform texVmin0 float 0
-uniform texVrange0 float 1
-
-@hud.trackname.font
-shader %texV %textF
-font atlas fonts/sans
-uniform color RGB 255 255 255
-uniform tex0 int 0
-uniform texUmin0 float 0
-uniform texUrange0 float 1
-uniform texVmin0 float 0
-uniform texVrange0 float 1
 )";
+    const std::string sprite = "shader shaders/textured.vert shaders/textured.frag\n";
+    const std::string font = "shader shaders/textured.vert shaders/text.frag\nfont atlas fonts/sans\n";
+    text += texturedMaterial("hud.button.background", sprite + "texture 0 atlas hud/test bg\n");
+    text += texturedMaterial("test.icon", sprite + "texture 0 atlas hud/test icon\n");
+    for (const char* name : {"test.font", "hud.playbackspeed.font", "hud.trackname.font"})
+        text += texturedMaterial(name, font);
+    return text;
+}
 
 inline const Rgba kTestBackground{200, 100, 0, 255};
 inline const Rgba kTestIcon{0, 200, 100, 255};
@@ -99,7 +60,7 @@ inline std::string hudTestAtlasPng() {
 
 // The asset files of a HUD test whose "marqoHud/widgets" is `widgetsJson`.
 inline std::map<std::string, std::string> hudTestAssets(const std::string& widgetsJson) {
-    return {{"materials.mdb", kHudTestMaterials},
+    return {{"materials.mdb", hudTestMaterials()},
             {"hud/test.png", hudTestAtlasPng()},
             {"hud/test.meta", "bg 1 0 16 16\nicon 19 0 16 16\n"},
             {"config/hud.json", R"({"marqoHud": {"widgets": )" + widgetsJson + "}}"}};
