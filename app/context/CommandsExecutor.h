@@ -46,6 +46,9 @@ class CommandsExecutor {
     // Calls `callback` with the state the line's command reports; an unknown word calls nothing.
     void queryState(const std::string& line, const std::function<void(CommandState)>& callback);
 
+    // The listener runs on the thread that executed the line or called notifyListener; the HUD
+    // calls notifyListener on the rendering thread after every release of the left button, so
+    // the listener may touch no window itself: it may only post its refresh to the UI thread.
     void setListener(std::function<void()> listener);
     // Calls the listener, when one is set.
     void notifyListener();
