@@ -3,13 +3,19 @@
 #include <exception>
 
 #include "app/context/AppContext.h"
+#include "app/context/GlobalApplication.h"
+#include "app/context/NoDocumentException.h"
+#include "app/core/Application.h"
+#include "app/core/DocumentWrapper.h"
+#include "audio/AudioMixer.h"
+#include "audio/PlaybackSpeedController.h"
 #include "engine/scene/Node.h"
 #include "foundation/base/Log.h"
 #include "hud/HudButton.h"
 #include "hud/HudGuide.h"
 #include "hud/HudPlaybackSpeed.h"
 #include "hud/HudTrackName.h"
-#include "views/ContextServices.h"
+#include "views/ViewGL.h"
 
 namespace marqo {
 
@@ -136,7 +142,27 @@ void Hud::update(int64_t positionMs, const std::shared_ptr<brisel::Animator>& an
 }
 
 void Hud::readProgramState(HudContext& context) {
-    context::readProgramState(*appContext, context);
+    context.userActive = appContext->userActivity.isActive();
+    context.speedPercent = 100;
+    context.fullScreen = false;
+    context.playing = false;
+    context.view = 0;
+    context.runUpModeEnabled = false;
+    context.repeatModeEnabled = false;
+    Application* application = globalApplication();
+    if (!application) return;  // a HUD drawn without the program (tools, tests)
+    context.speedPercent = application->speedController->speedPercent.load();
+    context.fullScreen = application->isFullScreen();
+    context.playing = application->mixer->state.load() == AudioMixer::Playing;
+    const std::shared_ptr<ViewGL> current = application->getCurrentView();
+    context.view = current ? current->viewType : 0;
+    context.runUpModeEnabled = application->isRunUpEnabled();
+    try {
+        // The UI thread may close the document between the two calls.
+        if (application->hasDocument())
+            context.repeatModeEnabled = application->getDocument()->isRepeatEnabled();
+    } catch (const NoDocumentException&) {
+    }
 }
 
 }  // namespace marqo

@@ -75,11 +75,12 @@ class Hud {
     std::shared_ptr<PlaybackPosController> startMarker;
     std::shared_ptr<PlaybackPosController> stopMarker;
 
-  private:
-    // The program's state for the conditions and texts: speed, full screen, playing, user
-    // activity, current screen, run-up and repeat.
+    // The program's state for the conditions and texts: user activity and, from the
+    // application (defaults without one), speed, full screen, playing, the current screen's
+    // view type, run-up and the open document's repeat.
     void readProgramState(HudContext& context);
 
+  private:
     std::shared_ptr<brisel::Node> root;
 };
 

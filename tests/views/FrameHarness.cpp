@@ -34,11 +34,6 @@ fs::path makeTempRoot() {
 
 }  // namespace
 
-void RecordingWindowWrapper::setupScroll(bool vertical, int position, int minimum, int maximum, int page) {
-    calls.push_back(std::string("scroll ") + (vertical ? "v " : "h ") + std::to_string(position) + " " +
-                    std::to_string(minimum) + " " + std::to_string(maximum) + " " + std::to_string(page));
-}
-
 bool Rgba::near(const Rgba& o, int tolerance) const {
     return std::abs(r - o.r) <= tolerance && std::abs(g - o.g) <= tolerance &&
            std::abs(b - o.b) <= tolerance && std::abs(a - o.a) <= tolerance;
@@ -53,6 +48,13 @@ FrameHarness::FrameHarness(const Options& options) {
     if (!gl) return;
     brisel::Cache::instance()->releaseGlResources();
 
+    ViewGL::setTimerSource([clock = clock] { return clock; });
+    if (options.context) {
+        context = options.context;
+        context->scheduler.pump(kUiQueue);
+        context->scheduler.pump(kRenderingQueue);
+        return;
+    }
     tempRoot = makeTempRoot();
     assetFolder = shippedAssets();
     if (!options.testAssets.empty()) {
@@ -70,7 +72,6 @@ FrameHarness::FrameHarness(const Options& options) {
     fs::create_directories(tempRoot / "user");
     userConfig = tempRoot / "user" / "config.json";
 
-    ViewGL::setTimerSource([clock = clock] { return clock; });
     auto assets = std::make_shared<brisel::AssetManager>(wideFromUtf8(assetFolder.string()));
     context = std::make_shared<AppContext>(assets, userConfig);
     // The test thread plays both the UI and the rendering thread.

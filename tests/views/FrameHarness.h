@@ -31,10 +31,10 @@
 #include "audio/HiResTimer.h"
 #include "platform/gl/HeadlessGlContext.h"
 #include "tests/support/LogCapture.h"
+#include "tests/views/RecordingWindowWrapper.h"
 #include "views/MouseModifiers.h"
 #include "views/Rect.h"
 #include "views/ViewGL.h"
-#include "views/WindowWrapper.h"
 
 namespace brisel {
 class Node;
@@ -49,15 +49,6 @@ class ManualClock : public HiResTimer {
     int64_t elapsedMs() const override { return now.load(); }
     void advance(int64_t ms) { now += ms; }
     std::atomic<int64_t> now{0};
-};
-
-// Every call as a line: "default", "sizeNS", "scroll v 1 0 10 3".
-class RecordingWindowWrapper : public WindowWrapper {
-  public:
-    void setCursorDefault() override { calls.push_back("default"); }
-    void setCursorSizeNS() override { calls.push_back("sizeNS"); }
-    void setupScroll(bool vertical, int position, int minimum, int maximum, int page) override;
-    std::vector<std::string> calls;
 };
 
 struct Rgba {
@@ -77,6 +68,9 @@ class FrameHarness {
         // (path relative to the folder -> text; a shipped file of the same path is replaced),
         // "materials.mdb" among them.
         std::map<std::string, std::string> testAssets;
+        // A context to draw with instead of one of the harness's own (a test application's);
+        // `testAssets` is then not used.
+        std::shared_ptr<AppContext> context;
     };
 
     // Makes nothing and leaves `whyNot` set when this machine has no headless GL context.

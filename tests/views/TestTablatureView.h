@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/core/DocumentWrapper.h"
 #include "document/model/Document.h"
 #include "views/MarqoView.h"
 
@@ -12,6 +13,18 @@ namespace marqo::testing {
 class TestTablatureView : public MarqoView {
   public:
     using MarqoView::MarqoView;
+
+    // A view of an open document of the application, with the wrapper's controllers.
+    static std::shared_ptr<TestTablatureView> createFor(std::shared_ptr<AppContext> context,
+                                                        const DocumentWrapper& wrapper,
+                                                        const std::string& name) {
+        auto view = std::make_shared<TestTablatureView>(
+            std::move(context), wrapper.document, wrapper.selectedTrack, wrapper.docChange,
+            wrapper.startMarker, wrapper.stopMarker, wrapper.playbackPos, 1.0,
+            TimeZoomController::create(100, 10, 1000), name, kMarqo2d);
+        view->connectShared();
+        return view;
+    }
 
     static std::shared_ptr<TestTablatureView> create(std::shared_ptr<AppContext> context,
                                                      std::shared_ptr<Document> document,

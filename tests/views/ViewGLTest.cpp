@@ -164,7 +164,7 @@ TEST_F(ViewGLTest, KeepsTheWindowWrapperItIsGiven) {
     auto wrapper = std::make_shared<testing::RecordingWindowWrapper>();
     view->setWindowWrapper(wrapper);
     view->getWindowWrapper()->setCursorSizeNS();
-    EXPECT_EQ(wrapper->calls, std::vector<std::string>{"sizeNS"});
+    EXPECT_EQ(wrapper->lines(), std::vector<std::string>{"sizeNS"});
     view->setWindowWrapper({});
     EXPECT_FALSE(view->getWindowWrapper());
     KeyCombo key;

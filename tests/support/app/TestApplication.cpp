@@ -10,6 +10,7 @@
 #include "app/commands/FileCommands.h"
 #include "document/model/Document.h"
 #include "foundation/base/TextConversion.h"
+#include "views/ViewGL.h"
 
 namespace marqo::testing {
 
@@ -160,7 +161,22 @@ void TestApplication::showErrorMessage(const std::wstring& text, const std::wstr
 
 void TestApplication::setCurrentView(const std::shared_ptr<ViewGL>& view) {
     viewsSet.push_back(view);
+    if (currentView && currentView != view) {
+        currentView->onDeactivate();
+        currentView->setWindowWrapper({});
+    }
     currentView = view;
+    if (!view) return;
+    view->setWindowWrapper(windowWrapper);
+    view->onActivate();
+    view->relayoutTo(clientRect);
+    context->scheduler.postTo(
+        1,
+        [view, rect = clientRect] {
+            view->needsRedraw = true;
+            view->relayoutTo(rect);
+        },
+        1);
 }
 
 TestApplication::FilePath TestApplication::answer(std::deque<FilePath>& script, const char* question) {

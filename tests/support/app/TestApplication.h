@@ -22,6 +22,8 @@
 
 #include "app/core/Application.h"
 #include "platform/system/FakeAudioDevice.h"
+#include "tests/views/RecordingWindowWrapper.h"
+#include "views/Rect.h"
 
 namespace marqo::testing {
 
@@ -93,6 +95,11 @@ class TestApplication : public TestAppFolder, public Application {
     std::vector<std::shared_ptr<AudioConverter>> progressConverters;
     std::vector<std::shared_ptr<ViewGL>> viewsSet;
     std::shared_ptr<ViewGL> currentView;
+    // The window's set-view sequence: the view being hidden gets onDeactivate and no wrapper,
+    // the new one `windowWrapper`, onActivate and relayoutTo(clientRect); a task on queue 1 then
+    // asks it for a frame and lays it out again.
+    Rect clientRect{0, 0, 1280, 720};
+    std::shared_ptr<RecordingWindowWrapper> windowWrapper = std::make_shared<RecordingWindowWrapper>();
     int unsavedPrompts = 0;
     int invalidations = 0;
     bool fullScreen = false;
