@@ -17,7 +17,14 @@ namespace marqo {
 namespace {
 
 struct HudScene {
-    testing::FrameHarness harness{{1280, 720, {}}};
+    static testing::FrameHarness::Options options() {
+        testing::FrameHarness::Options o;
+        o.width = 1280;
+        o.height = 720;
+        return o;
+    }
+
+    testing::FrameHarness harness{options()};
     std::shared_ptr<Document> document = Document::create();
     std::shared_ptr<testing::TestTablatureView> view;
 
