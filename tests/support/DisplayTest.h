@@ -92,22 +92,29 @@ inline GdkDevice* keyboardDevice() {
     return gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default()));
 }
 
+// The fields every pointer event shares: its window, the point in it and on the screen, the
+// modifier state.
+template <typename PointerEvent>
+void placePointerEvent(PointerEvent& event, GdkWindow* window, int x, int y, guint state) {
+    event.window = GDK_WINDOW(g_object_ref(window));
+    event.send_event = TRUE;
+    event.time = GDK_CURRENT_TIME;
+    event.x = x;
+    event.y = y;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(window, &ox, &oy);
+    event.x_root = ox + x;
+    event.y_root = oy + y;
+    event.state = state;
+}
+
 // A press or release of `button` at (x, y) of the widget's event window.
 inline void sendButton(GtkWidget* widget, bool press, guint button, int x, int y, guint state = 0) {
     GdkWindow* window = eventWindowOf(widget);
     ASSERT_NE(window, nullptr);
     GdkEvent* event = gdk_event_new(press ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE);
-    event->button.window = GDK_WINDOW(g_object_ref(window));
-    event->button.send_event = TRUE;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = x;
-    event->button.y = y;
-    int ox = 0, oy = 0;
-    gdk_window_get_origin(window, &ox, &oy);
-    event->button.x_root = ox + x;
-    event->button.y_root = oy + y;
+    placePointerEvent(event->button, window, x, y, state);
     event->button.button = button;
-    event->button.state = state;
     gdk_event_set_device(event, pointerDevice());
     gtk_main_do_event(event);
     gdk_event_free(event);
@@ -122,16 +129,7 @@ inline void sendMotion(GtkWidget* widget, int x, int y, guint state = 0) {
     GdkWindow* window = eventWindowOf(widget);
     ASSERT_NE(window, nullptr);
     GdkEvent* event = gdk_event_new(GDK_MOTION_NOTIFY);
-    event->motion.window = GDK_WINDOW(g_object_ref(window));
-    event->motion.send_event = TRUE;
-    event->motion.time = GDK_CURRENT_TIME;
-    event->motion.x = x;
-    event->motion.y = y;
-    int ox = 0, oy = 0;
-    gdk_window_get_origin(window, &ox, &oy);
-    event->motion.x_root = ox + x;
-    event->motion.y_root = oy + y;
-    event->motion.state = state;
+    placePointerEvent(event->motion, window, x, y, state);
     gdk_event_set_device(event, pointerDevice());
     gtk_main_do_event(event);
     gdk_event_free(event);

@@ -396,6 +396,19 @@ TEST_F(WindowTest, FillMonitorCoversTheWholeMonitor) {
     EXPECT_TRUE(pumpUntil([&] { return top->getWindowRect() == expected; }));
 }
 
+TEST_F(WindowTest, ButtonFaceIsTheThemeBackground) {
+    GtkWidget* probe = gtk_button_new();
+    g_object_ref_sink(probe);
+    GdkRGBA background;
+    ASSERT_TRUE(
+        gtk_style_context_lookup_color(gtk_widget_get_style_context(probe), "theme_bg_color", &background));
+    g_object_unref(probe);
+    const COLORREF face = systemColor(SystemColor::ButtonFace);
+    EXPECT_NEAR(redOf(face), background.red * 255, 1);
+    EXPECT_NEAR(greenOf(face), background.green * 255, 1);
+    EXPECT_NEAR(blueOf(face), background.blue * 255, 1);
+}
+
 TEST_F(WindowTest, DpiAndMessageFont) {
     auto top = Window::CreateTopLevelWindow();
     EXPECT_GT(top->getDpi(), 0);
