@@ -108,7 +108,10 @@ TEST(AudioMixerAlsaThread, PlaysToTheEndThroughAlsasNullPcmAndCloses) {
         });
     playback.mixer->setEndPosition(500);
     playback.mixer->play(0);
-    ASSERT_EQ(playback.mixer->state, AudioMixer::Playing);
+    // ALSA's null PCM takes frames as fast as they come, so on a busy machine the half second
+    // may already have played out by the time this thread looks again.
+    const auto started = playback.mixer->state.load();
+    ASSERT_TRUE(started == AudioMixer::Playing || started == AudioMixer::Finished) << started;
     ASSERT_TRUE(playback.finish.wait(std::chrono::seconds(30)));
     playback.mixer->waitForRefills();
     EXPECT_EQ(playback.mixer->state, AudioMixer::Finished);
