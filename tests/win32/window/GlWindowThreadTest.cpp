@@ -6,6 +6,7 @@
 #include <gdk/gdkx.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/gl/GlxContext.h"
@@ -22,25 +23,40 @@ using marqo::testing::pumpUntil;
 using marqo::testing::screenRectOf;
 using marqo::testing::waitShown;
 
-// Makes a context on the surface on a thread of its own, clears to the colour and swaps.
+// Makes a context on the surface on a thread of its own and, like a rendering loop, clears to
+// the colour and swaps every few milliseconds (an expose of the window may wipe a frame) until
+// the UI thread has seen the colour on the screen at (x, y) or a few seconds passed.
 struct ClearResult {
     bool made = false;
     std::string whyNot;
     unsigned glewResult = 1;
+    bool seen = false;
 };
 
-ClearResult clearOnRenderingThread(const GlSurface& surface, float r, float g, float b) {
+ClearResult clearUntilSeen(const GlSurface& surface, float r, float g, float b, int x, int y, uint32_t rgb) {
     ClearResult result;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ready{false};
     std::thread rendering([&] {
         auto context = marqo::GlxContext::create(surface, result.whyNot);
-        if (!context) return;
-        result.made = true;
-        result.glewResult = context->glewResult();
-        glClearColor(r, g, b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        context->swapBuffers();
-        glFinish();
+        if (context) {
+            result.made = true;
+            result.glewResult = context->glewResult();
+        }
+        ready = true;
+        while (context && !stop.load()) {
+            glClearColor(r, g, b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            context->swapBuffers();
+            glFinish();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     });
+    pumpUntil([&] { return ready.load(); });
+    if (result.made) {
+        result.seen = pumpUntil([&] { return grabScreen(x, y, 1, 1).at(0, 0) == rgb; });
+    }
+    stop = true;
     rendering.join();
     return result;
 }
@@ -126,14 +142,15 @@ TEST_F(WindowTest, RenderingThreadClearsAChildThenTheFullScreenWindow) {
     ASSERT_NE(dc->glSurface()->window, 0u);
     EXPECT_EQ(dc->cairo(), nullptr);
 
-    ClearResult first = clearOnRenderingThread(*dc->glSurface(), 1.0f, 0.0f, 0.0f);
+    GdkRectangle rect = screenRectOf(gl->client());
+    ClearResult first =
+        clearUntilSeen(*dc->glSurface(), 1.0f, 0.0f, 0.0f, rect.x + 50, rect.y + 40, 0xFF0000u);
     SV_REQUIRE_GL(first);
     EXPECT_EQ(first.glewResult, static_cast<unsigned>(GLEW_OK));
-    pumpEvents(30);
-    GdkRectangle rect = screenRectOf(gl->client());
+    EXPECT_TRUE(first.seen);
     auto shot = grabScreen(rect.x, rect.y, 100, 80);
     ASSERT_EQ(shot.width, 100);
-    EXPECT_EQ(shot.at(50, 40), 0xFF0000u);
+    EXPECT_EQ(shot.at(0, 0), 0xFF0000u);
     EXPECT_EQ(shot.at(99, 79), 0xFF0000u);
 
     // The first context is gone; the full-screen window gets one of its own.
@@ -146,10 +163,12 @@ TEST_F(WindowTest, RenderingThreadClearsAChildThenTheFullScreenWindow) {
         return full->getWindowRect() ==
                Rect{monitor.x, monitor.y, monitor.x + monitor.width, monitor.y + monitor.height};
     }));
-    ClearResult second = clearOnRenderingThread(
-        full->getDC()->glSurface() != nullptr ? *full->getDC()->glSurface() : GlSurface{}, 0.0f, 1.0f, 0.0f);
+    auto fullDc = full->getDC();
+    ASSERT_NE(fullDc->glSurface(), nullptr);
+    ClearResult second = clearUntilSeen(*fullDc->glSurface(), 0.0f, 1.0f, 0.0f, monitor.x + monitor.width / 2,
+                                        monitor.y + monitor.height / 2, 0x00FF00u);
     ASSERT_TRUE(second.made) << second.whyNot;
-    pumpEvents(30);
+    EXPECT_TRUE(second.seen);
     auto fullShot = grabScreen(monitor.x, monitor.y, monitor.width, monitor.height);
     ASSERT_EQ(fullShot.width, monitor.width);
     EXPECT_EQ(fullShot.at(monitor.width / 2, monitor.height / 2), 0x00FF00u);
