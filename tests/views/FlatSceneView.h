@@ -24,7 +24,7 @@ class FlatSceneView : public ViewGL {
         const int h = static_cast<int>(rect.height());
         state->setViewportSize(w, h);
         state->projection =
-            brisel::Matrix4f::orthographic(0, static_cast<float>(w), static_cast<float>(h), 0, -1, 1);
+            brisel::Matrix4f::orthographic(0, static_cast<float>(w), static_cast<float>(h), 0, -depth, depth);
         state->view = brisel::Matrix4f();
         state->clearColour = backgroundColour;
         state->sortMode = 4;
@@ -34,6 +34,8 @@ class FlatSceneView : public ViewGL {
         stats->addRenderedNodes(state->drawnCount);
     }
 
+    // The projection keeps z within -depth..depth.
+    float depth = 1;
     std::shared_ptr<brisel::Node> root = brisel::Node::createRoot();
     std::shared_ptr<brisel::RenderingBatcher> batcher = brisel::RenderingBatcher::create();
     std::shared_ptr<brisel::RenderingState> state = brisel::RenderingState::create();

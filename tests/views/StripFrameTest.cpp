@@ -6,9 +6,8 @@
 
 #include "document/model/MeasureHeader.h"
 #include "document/model/Note.h"
-#include "engine/core/RenderingState.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/RenderingBatcher.h"
+#include "tests/views/FlatSceneView.h"
 #include "tests/views/FrameTest.h"
 #include "tests/views/StripFixture.h"
 #include "views/MeasureView2d.h"
@@ -19,32 +18,17 @@ namespace {
 using testing::FrameHarness;
 using testing::Rgba;
 
-// Draws its root in pixels, y downwards, with room in depth for the strip's z offsets.
-class StripTestView : public ViewGL {
+// The flat test screen with room in depth for the strip's z offsets; it shows its measures.
+class StripTestView : public testing::FlatSceneView {
   public:
-    explicit StripTestView(std::shared_ptr<AppContext> context)
-        : ViewGL(std::move(context), "test", kMarqo2d) {}
+    explicit StripTestView(std::shared_ptr<AppContext> context) : FlatSceneView(std::move(context), "test") {
+        depth = 10;
+    }
     void update() override {
         for (const auto& measure : measures)
             measure->updateVisibility(root, {0, 0, rect.width(), rect.height()});
     }
-    void draw() override {
-        const int w = static_cast<int>(rect.width());
-        const int h = static_cast<int>(rect.height());
-        state->setViewportSize(w, h);
-        state->projection =
-            brisel::Matrix4f::orthographic(0, static_cast<float>(w), static_cast<float>(h), 0, -10, 10);
-        state->view = brisel::Matrix4f();
-        state->clearColour = backgroundColour;
-        state->sortMode = 4;
-        batcher->clear();
-        root->collect(*batcher);
-        batcher->render(state);
-    }
     std::vector<std::shared_ptr<MeasureView2d>> measures;
-    std::shared_ptr<brisel::Node> root = brisel::Node::createRoot();
-    std::shared_ptr<brisel::RenderingBatcher> batcher = brisel::RenderingBatcher::create();
-    std::shared_ptr<brisel::RenderingState> state = brisel::RenderingState::create();
 };
 
 // Six string colours a probe tells apart, none of them a test material's own colour.
