@@ -60,7 +60,7 @@ FrameHarness::FrameHarness(const Options& options) {
     if (!options.testAssets.empty()) {
         assetFolder = tempRoot / "assets";
         fs::create_directories(assetFolder);
-        for (const char* folder : {"config", "shaders", "fonts", "hud", "i18n"}) {
+        for (const char* folder : {"config", "shaders", "fonts", "hud", "strip", "i18n"}) {
             if (fs::exists(shippedAssets() / folder))
                 fs::copy(shippedAssets() / folder, assetFolder / folder, fs::copy_options::recursive);
         }

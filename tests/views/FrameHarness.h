@@ -64,7 +64,7 @@ class FrameHarness {
         int width = 320;
         int height = 200;
         // Empty: the shipped asset folder. Otherwise a temporary asset folder holding copies
-        // of the shipped "config", "shaders", "fonts", "hud" and "i18n" folders and these files
+        // of the shipped "config", "shaders", "fonts", "hud", "strip" and "i18n" folders and these files
         // (path relative to the folder -> text; a shipped file of the same path is replaced),
         // "materials.mdb" among them.
         std::map<std::string, std::string> testAssets;

@@ -7,7 +7,9 @@
 // pixel's coverage is the share of 4 x 4 sample points inside the shape. A new sprite is one
 // entry in the atlas's table below.
 //
-// Usage: spriteatlas <atlas name> <output base>     (atlas names: "hud")
+// Usage: spriteatlas <atlas name> <output base>     (atlas names: "hud", "strip")
+//        spriteatlas single <image name> <output.png>  (images drawn alone, for repeated
+//                                                        texture coordinates: "tremolo", "vibrato")
 
 #include <png.h>
 
@@ -167,6 +169,80 @@ std::vector<Sprite> hudSprites() {
     };
 }
 
+// ---- the tablature strip's atlas ----
+// Bars are white (the note's colour comes from its node) with soft edges; their caps, middle and
+// single bar share one vertical profile (body rows 3..29 of 32) so that joined pieces meet.
+
+constexpr double kBarTop = 3;
+constexpr double kBarBottom = 29;
+
+std::vector<Sprite> stripSprites() {
+    return {
+        // A note's left and right caps: the two halves of a rounded bar, each a quarter line
+        // distance wide per half line distance high (16 x 32).
+        {"note.duration.left", 16, 32,
+         [](Canvas& c) { fill(c, roundedRect(1, kBarTop, 40, kBarBottom, 7), kWhite); }},
+        {"note.duration.right", 16, 32,
+         [](Canvas& c) { fill(c, roundedRect(-24, kBarTop, 15, kBarBottom, 7), kWhite); }},
+        {"note.duration.middle", 8, 32, [](Canvas& c) { fill(c, rect(0, kBarTop, 8, kBarBottom), kWhite); }},
+        // The bar of a short isolated note: both caps in one square.
+        {"note.duration", 32, 32,
+         [](Canvas& c) { fill(c, roundedRect(1, kBarTop, 31, kBarBottom, 7), kWhite); }},
+        // The palm-mute box: a nine-patch whose u and v edges are 0, 0.5, 0.5, 1, so each corner
+        // is a quarter of the sprite and the seam row and column stretch.
+        {"palmmute.box", 32, 32,
+         [](Canvas& c) {
+             fill(c, roundedRect(0, 0, 32, 32, 8), Rgba{255, 255, 255, 200});
+             fill(c, roundedRect(2, 2, 30, 30, 6), Rgba{255, 255, 255, 56});
+         }},
+        // Behind a hammer-on or pull-off letter.
+        {"legato.bg", 32, 32, [](Canvas& c) { fill(c, roundedRect(1, 1, 31, 31, 9), kWhite); }},
+        // A bend: from the bottom left up to its head at the top right (a release flips it).
+        {"bend.arrow", 32, 32,
+         [](Canvas& c) {
+             fill(c, arc(30, 32, 23, 27, 0, 180), kWhite);
+             fill(c, triangle(21, 10, 35, 10, 28, 0), kWhite);
+         }},
+        // A prebend: straight up to its head.
+        {"bend.prebend", 16, 32,
+         [](Canvas& c) {
+             fill(c, line(8, 31, 8, 9, 3), kWhite);
+             fill(c, triangle(1, 11, 15, 11, 8, 0), kWhite);
+         }},
+        // A slide: a stroke from the top left down to the bottom right (an ascending slide flips it).
+        {"slide.stroke", 64, 16, [](Canvas& c) { fill(c, line(2, 3, 62, 13, 3), kWhite); }},
+        // The end-lock mark: a padlock.
+        {"lock", 32, 32,
+         [](Canvas& c) {
+             fill(c, arc(16, 13, 6, 9, 0, 180), kWhite);
+             fill(c, rect(7, 13, 10, 16), kWhite);
+             fill(c, rect(22, 13, 25, 16), kWhite);
+             fill(c, roundedRect(4, 15, 28, 30, 3), kWhite);
+             fill(c, rect(15, 19, 17, 26), Rgba{0, 0, 0, 255});
+         }},
+    };
+}
+
+// Images drawn across repeated texture coordinates under mirrored repeat: each shows half a
+// period that its mirror image continues.
+std::vector<Sprite> stripSingles() {
+    return {
+        // Tremolo picking: a stroke rising across the image; mirrored, a zigzag.
+        {"tremolo", 32, 32, [](Canvas& c) { fill(c, line(-2, 28, 34, 4, 5), kWhite); }},
+        // Vibrato: half a wave from trough to crest; mirrored, a continuous wave.
+        {"vibrato", 32, 32,
+         [](Canvas& c) {
+             fill(
+                 c,
+                 [](double x, double y) {
+                     const double centre = 16 + 10 * std::cos(M_PI * x / 32);
+                     return std::abs(y - centre) <= 2.5;
+                 },
+                 kWhite);
+         }},
+    };
+}
+
 // ---- packing and output ----
 
 struct Placed {
@@ -220,12 +296,29 @@ int writeAtlas(const std::vector<Sprite>& sprites, const std::string& base) {
     return 0;
 }
 
+// One image alone, without gutter or sprite list: its texture coordinates may run past 1.
+int writeSingle(const std::vector<Sprite>& images, const std::string& name, const std::string& path) {
+    for (const Sprite& image : images) {
+        if (image.name != name) continue;
+        Canvas canvas(image.width, image.height);
+        image.draw(canvas);
+        if (writePng(path, canvas)) return 0;
+        std::fprintf(stderr, "spriteatlas: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "spriteatlas: no single image %s\n", name.c_str());
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::string(argv[1]) != "hud") {
-        std::fprintf(stderr, "usage: spriteatlas hud <output base>\n");
-        return 2;
-    }
-    return writeAtlas(hudSprites(), argv[2]);
+    const std::string kind = argc > 1 ? argv[1] : "";
+    if (argc == 4 && kind == "single") return writeSingle(stripSingles(), argv[2], argv[3]);
+    if (argc == 3 && kind == "hud") return writeAtlas(hudSprites(), argv[2]);
+    if (argc == 3 && kind == "strip") return writeAtlas(stripSprites(), argv[2]);
+    std::fprintf(
+        stderr,
+        "usage: spriteatlas hud|strip <output base>\n       spriteatlas single <name> <output.png>\n");
+    return 2;
 }
