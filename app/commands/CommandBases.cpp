@@ -1,5 +1,6 @@
 #include "app/commands/CommandBases.h"
 
+#include "app/context/NoDocumentException.h"
 #include "app/core/Application.h"
 
 namespace marqo {
@@ -18,6 +19,15 @@ CommandState DocumentCommand::state(Application* app, const std::vector<std::str
 
 void runCommandLine(Application* app, const std::string& line) {
     if (app) app->executeCommand(line);
+}
+
+std::shared_ptr<DocumentWrapper> currentDocumentOrNull(Application* app) {
+    if (!app) return nullptr;
+    try {
+        return app->getDocument();
+    } catch (const NoDocumentException&) {
+        return nullptr;
+    }
 }
 
 }  // namespace marqo

@@ -4,6 +4,7 @@
 // document is open). The registry runs a command whatever its state, so a document command
 // checks for the document itself and does nothing without one.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@
 
 namespace marqo {
 
+class DocumentWrapper;
+
 class ApplicationCommand : public Command {
   public:
     CommandState state(Application* app, const std::vector<std::string>& words) const override;
@@ -44,5 +47,8 @@ class DocumentCommand : public Command {
 
 // Executes `line` through the application's registry; nothing without an application.
 void runCommandLine(Application* app, const std::string& line);
+
+// The current document, or empty without an application or an open document.
+std::shared_ptr<DocumentWrapper> currentDocumentOrNull(Application* app);
 
 }  // namespace marqo

@@ -14,6 +14,8 @@ namespace marqo {
 
 class CmdPlayPause : public DocumentCommand {
     MARQO_COMMAND_MEMBERS
+    // `value` 1 while the mixer plays.
+    CommandState state(Application* app, const std::vector<std::string>& words) const override;
 
     // Executes the command's name as a line.
     static void run(Application* app);
@@ -36,10 +38,14 @@ class CmdRewindToBegin : public DocumentCommand {
 
 class CmdRepeatModeToggle : public DocumentCommand {
     MARQO_COMMAND_MEMBERS
+    // With a document open: `checked` and `value` follow the mode.
+    CommandState state(Application* app, const std::vector<std::string>& words) const override;
 };
 
 class CmdRunUpToggle : public DocumentCommand {
     MARQO_COMMAND_MEMBERS
+    // With a document open: `checked` and `value` follow the mode.
+    CommandState state(Application* app, const std::vector<std::string>& words) const override;
 };
 
 class CmdSpeed : public ApplicationCommand {

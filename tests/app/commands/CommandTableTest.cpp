@@ -144,7 +144,14 @@ TEST(CommandTable, DocumentCommandsAreEnabledOnlyWithADocumentApplicationCommand
 TEST(CommandTable, EveryCommandRunsWithoutEffectUntilItsBehaviourIsWritten) {
     TestApplication app;
     std::vector<std::string> names;
-    for (const std::string& line : listing(app)) names.push_back(line.substr(0, line.find(' ')));
+    // The playback commands and Move have their behaviour (and their own tests).
+    const std::vector<std::string> written = {
+        "PlayPause",        "Play",        "Pause", "Restart", "Stop", "RewindToBegin",
+        "RepeatModeToggle", "RunUpToggle", "Speed", "Move"};
+    for (const std::string& line : listing(app)) {
+        const std::string name = line.substr(0, line.find(' '));
+        if (std::find(written.begin(), written.end(), name) == written.end()) names.push_back(name);
+    }
     int notified = 0;
     app.context->commands->setListener([&] { ++notified; });
     testing::LogCapture capture;
