@@ -1,10 +1,14 @@
 #include "views/MarqoView.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <mutex>
 
+#include "app/commands/CmdMove.h"
 #include "app/context/AppContext.h"
+#include "app/context/GlobalApplication.h"
 #include "document/model/Document.h"
 #include "document/model/Track.h"
 
@@ -16,24 +20,7 @@ constexpr int kRenderingQueue = 1;
 // A drag moves the position only once it amounts to more than this.
 constexpr int64_t kMinSeekMs = 50;
 
-std::mutex seekMutex;
-MarqoView::SeekBy seekBy;
-
-void seek(int64_t ms) {
-    MarqoView::SeekBy hook;
-    {
-        std::lock_guard lock(seekMutex);
-        hook = seekBy;
-    }
-    if (hook) hook(ms);
-}
-
 }  // namespace
-
-void MarqoView::setSeekBy(SeekBy hook) {
-    std::lock_guard lock(seekMutex);
-    seekBy = std::move(hook);
-}
 
 MarqoView::MarqoView(std::shared_ptr<AppContext> context, std::shared_ptr<Document> doc,
                      std::shared_ptr<SelectedTrackController> track,
@@ -125,7 +112,9 @@ void MarqoView::onMouseMove(int x, int y, const MouseModifiers&) {
     const auto ms = static_cast<int64_t>(static_cast<double>(distanceMs) * dragMsFactor);
     if (std::llabs(ms) <= kMinSeekMs) return;
     dragStartX = x;
-    seek(ms);
+    // The open document's current position, moved by the command as "Move by <ms> ms" would.
+    const auto amount = static_cast<int>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX));
+    CmdMove::apply(globalApplication(), true, false, CmdMove::kCurrent, false, amount);
 }
 
 void MarqoView::updateHud(int64_t positionMs) {

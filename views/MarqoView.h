@@ -33,11 +33,6 @@ class Track;
 
 class MarqoView : public DocumentViewGL, public UIControllerListener {
   public:
-    // Moves the current playback position by the given milliseconds: the left drag's seek. The
-    // document life cycle's move command is installed here; without it a drag moves nothing.
-    using SeekBy = std::function<void(int64_t ms)>;
-    static void setSeekBy(SeekBy seek);
-
     // HUD configuration errors leave the constructor.
     MarqoView(std::shared_ptr<AppContext> appContext, std::shared_ptr<Document> document,
               std::shared_ptr<SelectedTrackController> selectedTrack,

@@ -7,11 +7,14 @@
 
 #include <thread>
 
+#include "audio/AudioMixer.h"
 #include "document/model/Document.h"
 #include "document/model/Track.h"
 #include "hud/HudButton.h"
+#include "tests/document/model/ModelBuilders.h"
 #include "tests/hud/HudTestAssets.h"
 #include "tests/hud/RecordingCommand.h"
+#include "tests/support/app/TestApplication.h"
 #include "tests/views/FrameTest.h"
 #include "tests/views/TestTablatureView.h"
 
@@ -41,20 +44,26 @@ class MarqoViewTest : public testing::FrameTest {
             document->tracks.push_back(Track::create(document, {}));
             document->tracks.back()->name = name;
         }
-        MarqoView::setSeekBy([this](int64_t ms) { seeks.push_back(ms); });
+        // The drag moves the current position of the application's open document.
+        app = std::make_unique<testing::TestApplication>();
+        auto song = testing::makeDocument({10000});
+        song->prepareForSharing();
+        playbackPos = app->documents.findOrAdd(song)->playbackPos;
         command = testing::RecordingCommand::install(*harness->context, std::make_shared<int>(0));
         view = testing::TestTablatureView::create(harness->context, document, 100);
         harness->show(view);
     }
     void releaseScene() override {
-        MarqoView::setSeekBy({});
         view.reset();
+        if (app) app->executeCommand("Stop");
+        app.reset();
     }
 
     std::shared_ptr<Document> document;
     std::shared_ptr<testing::TestTablatureView> view;
     std::shared_ptr<testing::RecordingCommand> command;
-    std::vector<int64_t> seeks;
+    std::unique_ptr<testing::TestApplication> app;
+    std::shared_ptr<PlaybackPosController> playbackPos;
 };
 
 TEST_F(MarqoViewTest, DragSeeksOnceTheDistancePasses50Ms) {
@@ -62,17 +71,21 @@ TEST_F(MarqoViewTest, DragSeeksOnceTheDistancePasses50Ms) {
     harness->leftDown(view, 200, 150);
     harness->move(view, 195, 150);  // 5 px at 100 px/s: 50 ms, not more than 50
     harness->pumpRendering();
-    EXPECT_TRUE(seeks.empty());
+    EXPECT_EQ(app->mixer->state, AudioMixer::Stopped);
     harness->move(view, 194, 150);  // 60 ms: moves, and the next step starts at 194
     harness->move(view, 189, 150);
     harness->pumpRendering();
-    EXPECT_EQ(seeks, std::vector<int64_t>{60});
-    harness->move(view, 188, 150);
+    // The first move started and paused the stopped mixer.
+    EXPECT_EQ(app->mixer->state, AudioMixer::Paused);
+    EXPECT_EQ(playbackPos->position(), 60);
+    harness->move(view, 188, 150);  // 60 ms more
+    harness->pumpRendering();
+    EXPECT_EQ(playbackPos->position(), 120);
     harness->move(view, 200, 150);  // back to the right: backwards in time
     harness->leftUp(view, 200, 150);
     harness->move(view, 100, 150);  // released: no drag
     harness->pumpRendering();
-    EXPECT_EQ(seeks, (std::vector<int64_t>{60, 60, -120}));
+    EXPECT_EQ(playbackPos->position(), 0);
     EXPECT_FALSE(view->dragStartX);
 }
 
@@ -83,7 +96,8 @@ TEST_F(MarqoViewTest, APressOnAHudButtonStartsNoDrag) {
     harness->move(view, 5, 30);
     harness->pumpRendering();
     EXPECT_FALSE(view->dragStartX);
-    EXPECT_TRUE(seeks.empty());
+    EXPECT_EQ(app->mixer->state, AudioMixer::Stopped);
+    EXPECT_EQ(playbackPos->position(), 0);
 }
 
 TEST_F(MarqoViewTest, TheHudPassLeavesSortMode4AndColourClearingOff) {
