@@ -110,16 +110,13 @@ std::set<int> ChordView3d::addNotes(FretBoard& board, const std::shared_ptr<Time
 void ChordView3d::addFretNumbers(FretBoard& board, const std::set<int>& frets) {
     brisel::Font font(context->getMaterial("marqo3d.chord.frets.font"));
     const float size = context->config.getCachedFloat(ConfigFloatKey::Marqo3dViewFretNumberTextSize);
-    brisel::Matrix4f turn;  // half a turn about x
-    turn.m[5] = -1;
-    turn.m[10] = -1;
     for (int f : frets) {
         auto holder = brisel::Node::createChild(chordNode, 0);
         auto text = brisel::Node::createChild(holder, 0);
         font.createTextXZ(text, std::to_wstring(f), 0, 1, 0, size);
         const auto span = board.fretSpan(f);
         holder->setPosition((span.first + span.second) * 0.5F, 0, 0);
-        text->setLocalMatrix(turn);
+        text->setLocalMatrix(halfTurnAboutX());
     }
 }
 

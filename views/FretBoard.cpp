@@ -30,14 +30,14 @@ constexpr ConfigColorKey kStringColorKeys[] = {
     ConfigColorKey::Marqo3dViewStringColor6,
 };
 
+}  // namespace
+
 brisel::Matrix4f halfTurnAboutX() {
     brisel::Matrix4f turn;
     turn.m[5] = -1;
     turn.m[10] = -1;
     return turn;
 }
-
-}  // namespace
 
 // ---- FretBoardEvent ----
 

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Matrix4f.h"
 #include "engine/core/Vector4f.h"
 
 namespace brisel {
@@ -41,6 +42,9 @@ class Lane;
 class Note;
 class NoteView3d;
 class TimeZoomController;
+
+// Half a turn about the x axis: text laid in the XZ plane then reads from the player's side.
+brisel::Matrix4f halfTurnAboutX();
 
 // One sounding note held on the fretboard: brightens its string and drives its note view.
 class FretBoardEvent {

@@ -4,6 +4,7 @@
 #include "engine/core/Vector4f.h"
 #include "engine/scene/Font.h"
 #include "engine/scene/Node.h"
+#include "views/FretBoard.h"
 
 namespace marqo {
 
@@ -26,10 +27,7 @@ std::shared_ptr<FretNumber> FretNumber::create(const std::shared_ptr<AppContext>
     number->node = brisel::Node::createChild(parent, 0);
     font.createTextXZ(number->node, std::to_wstring(fret), 0, 1, 0,
                       appContext->config.getCachedFloat(ConfigFloatKey::Marqo3dViewFretNumberTextSize));
-    brisel::Matrix4f turn;  // half a turn about x: the text reads from the player's side
-    turn.m[5] = -1;
-    turn.m[10] = -1;
-    number->node->setLocalMatrix(turn);
+    number->node->setLocalMatrix(halfTurnAboutX());
     number->node->setPosition(x, 0, 0);
     number->applyLight();
     return number;

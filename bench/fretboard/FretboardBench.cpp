@@ -128,29 +128,32 @@ struct LongTie {
     std::shared_ptr<Note> first;
 };
 
-void longTieBuild(benchmark::State& state) {
+// The tie with a six-string board to build its note view on.
+struct LongTieScene {
     LongTie tie;
-    auto context = makeContext();
-    auto root = brisel::Node::createRoot();
-    auto zoom = TimeZoomController::create(10, 1, 100);
-    FretBoard board(context, brisel::Animator::create());
-    board.build(root, 6, zoom);
+    std::shared_ptr<AppContext> context = makeContext();
+    std::shared_ptr<brisel::Node> root = brisel::Node::createRoot();
+    std::shared_ptr<TimeZoomController> zoom = TimeZoomController::create(10, 1, 100);
+    FretBoard board{context, brisel::Animator::create()};
+    LongTieScene() { board.build(root, 6, zoom); }
+    std::shared_ptr<NoteView3d> view(const std::shared_ptr<brisel::Node>& parent) {
+        return NoteView3d::create(context, tie.first, true, parent, board, {5, 5}, {0, 24}, zoom);
+    }
+};
+
+void longTieBuild(benchmark::State& state) {
+    LongTieScene scene;
     for (auto _ : state) {
-        auto parent = brisel::Node::createChild(root, 0);
-        auto view = NoteView3d::create(context, tie.first, true, parent, board, {5, 5}, {0, 24}, zoom);
+        auto parent = brisel::Node::createChild(scene.root, 0);
+        auto view = scene.view(parent);
         benchmark::DoNotOptimize(view->sustainLength());
         parent->removeFromParent();
     }
 }
 
 void longTieConsumePerFrame(benchmark::State& state) {
-    LongTie tie;
-    auto context = makeContext();
-    auto root = brisel::Node::createRoot();
-    auto zoom = TimeZoomController::create(10, 1, 100);
-    FretBoard board(context, brisel::Animator::create());
-    board.build(root, 6, zoom);
-    auto view = NoteView3d::create(context, tie.first, true, root, board, {5, 5}, {0, 24}, zoom);
+    LongTieScene scene;
+    auto view = scene.view(scene.root);
     float t = 0;
     for (auto _ : state) {
         view->consumeSustain(t);
