@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the 3D fretboard's mesh files and its sprite atlas into the asset folder.
+"""Writes the 3D fretboard's mesh files into the asset folder. (Its flare and inlay-dot atlas comes
+from the sprite-atlas tool: tools/spriteatlas/make_atlases.sh.)
 
 Meshes ("assets/mesh/*.obj"): only "v", "vt", "vn" and "f" lines with full v/vt/vn corners, no
 empty line (the loader stops reading at one), triangles counter-clockwise seen from outside with
@@ -11,17 +12,12 @@ transforms the views give them:
   x-palm            a cross over -1..1 in x and z (the chord base's palm-mute cross)
   hammeron          an arrow pointing to +x (a pull-off mirrors it)
 
-Atlas ("assets/fretboard/sprites.png" + ".meta"): the fret flare glow, taller than wide (its
-aspect sizes the flare), and the round inlay dot, both white with the shape in alpha.
-
 Usage: make_fretboard_assets.py [asset folder]   (default: the repository's "assets")
 """
 
 import math
 import os
-import struct
 import sys
-import zlib
 
 
 class Obj:
@@ -127,55 +123,12 @@ def meshes():
     return out
 
 
-def png(width, height, rgba):
-    raw = b"".join(b"\0" + bytes(rgba[y * width * 4:(y + 1) * width * 4]) for y in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
-def atlas():
-    """Two sprites side by side with a gutter: "flare" 32 x 64, "dot" 32 x 32."""
-    width, height = 70, 66
-    pixels = bytearray(width * height * 4)
-
-    def put(x, y, alpha):
-        i = (y * width + x) * 4
-        pixels[i:i + 4] = bytes((255, 255, 255, max(0, min(255, int(round(alpha * 255))))))
-
-    cells = {"flare": (1, 1, 32, 64), "dot": (35, 1, 32, 32)}
-    fx, fy, fw, fh = cells["flare"]
-    for y in range(fh):
-        for x in range(fw):
-            u, v = (x + 0.5) / fw * 2 - 1, (y + 0.5) / fh * 2 - 1
-            r = math.sqrt(u * u * 1.0 + v * v)
-            core = max(0.0, 1 - abs(u) * 4) * max(0.0, 1 - abs(v))  # the bright streak along the wire
-            put(fx + x, fy + y, min(1.0, max(0.0, 1 - r) ** 2 + core))
-    dx, dy, dw, dh = cells["dot"]
-    for y in range(dh):
-        for x in range(dw):
-            u, v = (x + 0.5) / dw * 2 - 1, (y + 0.5) / dh * 2 - 1
-            r = math.sqrt(u * u + v * v)
-            put(dx + x, dy + y, min(1.0, max(0.0, (0.9 - r) * 12)))  # a round dot, soft 1-pixel edge
-    meta = "".join("%s %d %d %d %d\n" % (name, *cell) for name, cell in sorted(cells.items()))
-    return png(width, height, pixels), meta
-
-
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "assets")
     os.makedirs(os.path.join(root, "mesh"), exist_ok=True)
     for name, (obj, comment) in sorted(meshes().items()):
         with open(os.path.join(root, "mesh", name + ".obj"), "w", newline="\n") as f:
             f.write(obj.text(comment + ["Made by tools/fretboard/make_fretboard_assets.py."]))
-    os.makedirs(os.path.join(root, "fretboard"), exist_ok=True)
-    image, meta = atlas()
-    with open(os.path.join(root, "fretboard", "sprites.png"), "wb") as f:
-        f.write(image)
-    with open(os.path.join(root, "fretboard", "sprites.meta"), "w", newline="\n") as f:
-        f.write(meta)
 
 
 if __name__ == "__main__":

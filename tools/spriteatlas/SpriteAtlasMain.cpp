@@ -7,7 +7,7 @@
 // pixel's coverage is the share of 4 x 4 sample points inside the shape. A new sprite is one
 // entry in the atlas's table below.
 //
-// Usage: spriteatlas <atlas name> <output base>     (atlas names: "hud", "strip")
+// Usage: spriteatlas <atlas name> <output base>     (atlas names: "hud", "strip", "fretboard")
 //        spriteatlas single <image name> <output.png>  (images drawn alone, for repeated
 //                                                        texture coordinates: "tremolo", "vibrato")
 
@@ -243,6 +243,27 @@ std::vector<Sprite> stripSingles() {
     };
 }
 
+// ---- the 3D fretboard's atlas ----
+
+std::vector<Sprite> fretboardSprites() {
+    return {
+        // The flare on a wire: a glow twice as tall as wide (its aspect sizes the flare), brighter
+        // towards the middle, with a bright streak along the wire.
+        {"flare", 32, 64,
+         [](Canvas& c) {
+             for (int i = 0; i < 12; ++i) {
+                 const double rx = 16 - i * 1.2, ry = 32 - i * 2.4;
+                 fill(
+                     c, [=](double x, double y) { return std::hypot((x - 16) / rx, (y - 32) / ry) <= 1; },
+                     Rgba{255, 255, 255, 40});
+             }
+             fill(c, line(16, 4, 16, 60, 3), kWhite);
+         }},
+        // An inlay dot.
+        {"dot", 32, 32, [](Canvas& c) { fill(c, roundedRect(2, 2, 30, 30, 14), kWhite); }},
+    };
+}
+
 // ---- packing and output ----
 
 struct Placed {
@@ -317,8 +338,9 @@ int main(int argc, char** argv) {
     if (argc == 4 && kind == "single") return writeSingle(stripSingles(), argv[2], argv[3]);
     if (argc == 3 && kind == "hud") return writeAtlas(hudSprites(), argv[2]);
     if (argc == 3 && kind == "strip") return writeAtlas(stripSprites(), argv[2]);
-    std::fprintf(
-        stderr,
-        "usage: spriteatlas hud|strip <output base>\n       spriteatlas single <name> <output.png>\n");
+    if (argc == 3 && kind == "fretboard") return writeAtlas(fretboardSprites(), argv[2]);
+    std::fprintf(stderr,
+                 "usage: spriteatlas hud|strip|fretboard <output base>\n       spriteatlas single <name> "
+                 "<output.png>\n");
     return 2;
 }

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Regenerates the committed sprite atlases of assets/hud and assets/strip. Run from the repository root after
+# Regenerates the committed sprite atlases of assets/hud, assets/strip and assets/fretboard. Run from the repository root after
 # building the tool:
 #   cmake --build build/test --target spriteatlas && bash tools/spriteatlas/make_atlases.sh build/test
 set -euo pipefail
@@ -11,3 +11,5 @@ mkdir -p assets/strip
 for image in tremolo vibrato; do
     "$build/tools/spriteatlas/spriteatlas" single "$image" "assets/strip/$image.png"
 done
+mkdir -p assets/fretboard
+"$build/tools/spriteatlas/spriteatlas" fretboard assets/fretboard/sprites
