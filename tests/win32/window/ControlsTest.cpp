@@ -151,17 +151,23 @@ TEST_F(WindowTest, StaticTextBackgroundAndImagePixelsOnScreen) {
     for (int i = 0; i < 16 * 8; ++i) pixels.insert(pixels.end(), {250, 120, 10, 255});  // b, g, r, a
     auto image = StaticImage::Create(top, Bitmap::Create(16, 8, pixels), {150, 10, 166, 18}, 0);
     waitShown(image->handle);
-    pumpEvents(100);
 
-    GdkRectangle labelRect = screenRectOf(label->handle);
-    auto shot = grabScreen(labelRect.x, labelRect.y, 100, 30);
-    ASSERT_EQ(shot.width, 100);
-    EXPECT_EQ(shot.at(50, 15), 0xC81E28u);
-    GdkRectangle imageRect = screenRectOf(image->handle);
-    auto imageShot = grabScreen(imageRect.x, imageRect.y, 16, 8);
-    ASSERT_EQ(imageShot.width, 16);
-    EXPECT_EQ(imageShot.at(0, 0), 0x0A78FAu);
-    EXPECT_EQ(imageShot.at(15, 7), 0x0A78FAu);
+    // On a busy machine the first paint can come late: look until both show or time runs out.
+    auto labelPixel = [&] {
+        GdkRectangle r = screenRectOf(label->handle);
+        auto shot = grabScreen(r.x, r.y, 100, 30);
+        return shot.width == 100 ? shot.at(50, 15) : 0xFFFFFFFFu;
+    };
+    auto imageCorners = [&] {
+        GdkRectangle r = screenRectOf(image->handle);
+        auto shot = grabScreen(r.x, r.y, 16, 8);
+        return shot.width == 16 ? std::pair{shot.at(0, 0), shot.at(15, 7)} : std::pair{0u, 0u};
+    };
+    marqo::testing::pumpUntil([&] { return labelPixel() == 0xC81E28u && imageCorners().first == 0x0A78FAu; },
+                              5000);
+    EXPECT_EQ(labelPixel(), 0xC81E28u);
+    EXPECT_EQ(imageCorners().first, 0x0A78FAu);
+    EXPECT_EQ(imageCorners().second, 0x0A78FAu);
 }
 
 }  // namespace
