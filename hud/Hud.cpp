@@ -15,6 +15,7 @@
 #include "hud/HudGuide.h"
 #include "hud/HudPlaybackSpeed.h"
 #include "hud/HudTrackName.h"
+#include "hud/HudTrackPreview.h"
 #include "views/ViewGL.h"
 
 namespace marqo {
@@ -25,9 +26,10 @@ std::shared_ptr<HudWidget> makeWidget(const std::string& type, const std::shared
                                       const nimbjson::json& item) {
     if (type == "trackNameWidget") return std::make_shared<HudTrackName>(context, item);
     if (type == "guide") return std::make_shared<HudGuide>(context, item);
+    if (type == "trackPreviewWidget") return std::make_shared<HudTrackPreview>(context, item);
     if (type == "button") return std::make_shared<HudButton>(context, item);
     if (type == "playbackSpeedWidget") return std::make_shared<HudPlaybackSpeed>(context, item);
-    // "trackPreviewWidget" and "lyricsWidget" have no widget yet; other types are not HUD kinds.
+    // "lyricsWidget" has no widget yet; other types are not HUD kinds.
     return {};
 }
 

@@ -21,6 +21,7 @@
 #include "hud/HudGuide.h"
 #include "hud/HudPlaybackSpeed.h"
 #include "hud/HudTrackName.h"
+#include "hud/HudTrackPreview.h"
 #include "tests/hud/HudTestAssets.h"
 #include "tests/hud/RecordingCommand.h"
 #include "tests/views/FlatSceneView.h"
@@ -166,7 +167,8 @@ TEST(HudConfiguration, UnknownTypesAreSkippedAndALaterIdReplacesAnEarlierOne) {
     EXPECT_EQ(built.widgetTypes,
               (std::map<std::string, std::string>{{"twice", typeid(HudButton).name()},
                                                   {"speed", typeid(HudPlaybackSpeed).name()},
-                                                  {"name", typeid(HudTrackName).name()}}));
+                                                  {"name", typeid(HudTrackName).name()},
+                                                  {"preview", typeid(HudTrackPreview).name()}}));
 }
 
 // ---- a HUD drawn over a flat scene ----

@@ -1,6 +1,6 @@
 #pragma once
-// A command "Record" that writes down every line it is given (its words joined by blanks), and a
-// counter of the registry's change-listener calls.
+// A command "Record" (or another name) that writes down every line it is given (its words joined
+// by blanks), and a counter of the registry's change-listener calls.
 
 #include <memory>
 #include <string>
@@ -13,10 +13,8 @@ namespace marqo::testing {
 
 class RecordingCommand : public Command {
   public:
-    const std::vector<std::string>& names() const override {
-        static const std::vector<std::string> list{"Record"};
-        return list;
-    }
+    explicit RecordingCommand(std::string name = "Record") : list{std::move(name)} {}
+    const std::vector<std::string>& names() const override { return list; }
     const std::string& help() const override {
         static const std::string text = "- Records its line.";
         return text;
@@ -37,7 +35,17 @@ class RecordingCommand : public Command {
         return command;
     }
 
+    // Registers a recording command of that name (a test stand-in for a real one).
+    static std::shared_ptr<RecordingCommand> installAs(AppContext& context, const std::string& name) {
+        auto command = std::make_shared<RecordingCommand>(name);
+        context.commands->add(command);
+        return command;
+    }
+
     std::shared_ptr<std::vector<std::string>> lines = std::make_shared<std::vector<std::string>>();
+
+  private:
+    std::vector<std::string> list;
 };
 
 }  // namespace marqo::testing

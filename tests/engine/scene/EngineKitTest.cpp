@@ -102,6 +102,16 @@ const char* const kNamedMaterials[] = {
     "marqo3d.chord.note.harmonic",
     "marqo3d.chord.note.sustain",
     "marqo3d.chord.note.slidein",
+    // the HUD's lyrics and track preview, the debug overlay
+    "hud.lyrics",
+    "hud.lyrics.highlight",
+    "hud.preview.background",
+    "hud.preview.frame",
+    "hud.marker",
+    "hud.marker.highlighted",
+    "hud.marker.current",
+    "hud.marker.cover",
+    "debughud.background",
 };
 
 // Uniforms the engine sets itself on every draw.
