@@ -146,10 +146,12 @@ TEST_F(DraggablesTest, ShowsIdleThenHoveredColourAndNothingWhenHidden) {
     set.update();
     harness->frame(*view);
     EXPECT_TRUE(harness->allNear(92, 57, 108, 63, Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(harness->samplesPassed(*view), 20 * 10);  // the pixels of the 20 x 10 handle
     h->hide();
     set.update();
     harness->frame(*view);
     EXPECT_TRUE(harness->allNear(85, 50, 115, 70, Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(harness->samplesPassed(*view), 0);  // a hidden handle draws nothing
 }
 
 }  // namespace
