@@ -29,6 +29,7 @@
 
 #include "app/context/AppContext.h"
 #include "audio/HiResTimer.h"
+#include "audio/PlaybackPosController.h"
 #include "platform/gl/HeadlessGlContext.h"
 #include "tests/support/LogCapture.h"
 #include "tests/views/RecordingWindowWrapper.h"
@@ -98,6 +99,11 @@ class FrameHarness {
     // on the rendering queue needsRedraw and relayoutTo again.
     void show(const std::shared_ptr<ViewGL>& view, std::shared_ptr<WindowWrapper> wrapper = {});
     Rect fullRect() const;
+
+    // A playback clock (position, start or stop marker) on the harness's clock.
+    std::shared_ptr<PlaybackPosController> positionController(bool enabled) const {
+        return PlaybackPosController::create(enabled, clock);
+    }
 
     // ---- pixels ----
     Rgba pixel(int x, int y) const;

@@ -110,6 +110,23 @@ TEST_F(MarqoViewTest, TheHudPassLeavesSortMode4AndColourClearingOff) {
     EXPECT_TRUE(harness->allNear(100, 100, 300, 190, testing::Rgba{0, 0, 0, 255}));
 }
 
+TEST_F(MarqoViewTest, TheHudFollowsThePlaybackClockOfTheHarness) {
+    // The view's timer and a position controller both run on the harness's clock.
+    auto position = harness->positionController(true);
+    position->tick();
+    position->update(1000, 100, true);
+    harness->clock->advance(250);
+    position->tick();
+    EXPECT_EQ(position->position(), 1250);
+    view->animator->add(brisel::SlideAnimation::create(
+        100, [](auto&, float) {}, [] {}));
+    harness->frame(*view);
+    harness->clock->advance(100);
+    harness->frame(*view);  // 100 ms on the view's timer end the animation
+    harness->frame(*view);
+    EXPECT_TRUE(view->animator->empty());
+}
+
 TEST_F(MarqoViewTest, DocumentAndZoomChangesInvalidateTheView) {
     harness->frame(*view);
     view->docChange->notify(view->docChange);
