@@ -1,0 +1,216 @@
+// The 2D and 2.5D views playing a whole real song at 1920 x 1080 on the headless (software)
+// context, with the shipped assets: the largest file of the corpus folder and its guitar track
+// with the most notes. The harness clock moves 16.7 ms per frame (17, 17, 16, ...); every frame
+// is what the rendering loop does (queue, render, glFinish).
+//
+// Per view it prints the frame times (median, 95th percentile, worst; the first frame apart, as
+// it builds the programs and atlases), their split into update, collect and sort, and draw and
+// finish, the scene nodes drawn per frame, and the first frame after a zoom step. Collect and sort
+// is timed on a second batcher collecting the same scene just before the draw, and taken off the
+// draw's time to give draw and finish.
+//
+// Run from the build folder: bench/views/bench_views [--benchmark_filter=Marqo2d]
+// The corpus folder is SV_TESTDATA_DIR. With SV_FRAMES_DIR set, the frame at rest and frames while
+// playing (every 20 seconds of song) are written there as PNG files to look at.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <GL/glew.h>
+
+#include "document/model/Event.h"
+#include "document/model/Measure.h"
+#include "document/model/Track.h"
+#include "engine/core/Cache.h"
+#include "engine/scene/RenderingBatcher.h"
+#include "import/tab/TabImporter.h"
+#include "tests/views/FrameHarness.h"
+#include "tests/views/StripViewFixture.h"
+
+namespace marqo {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+fs::path largestSong() {
+    fs::path best;
+    uintmax_t bestSize = 0;
+    const fs::path root = fs::path(SV_TESTDATA_DIR) / "gp";
+    if (!fs::is_directory(root)) return {};
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        const auto ext = entry.path().extension().string();
+        if (ext != ".gp" && ext != ".gpx" && ext != ".gp3" && ext != ".gp4" && ext != ".gp5") continue;
+        if (entry.file_size() > bestSize) {
+            bestSize = entry.file_size();
+            best = entry.path();
+        }
+    }
+    return best;
+}
+
+// A guitar track: six or seven strings. The one with the most notes.
+int32_t busiestGuitarTrack(const Document& document, size_t& notes) {
+    int32_t best = 0;
+    notes = 0;
+    for (size_t i = 0; i < document.tracks.size(); ++i) {
+        const auto& track = *document.tracks[i];
+        if (track.tuning.size() < 6 || track.tuning.size() > 7) continue;
+        size_t count = 0;
+        for (const auto& measure : track.measures)
+            for (const auto& event : measure->events) count += event->notes.size();
+        if (count > notes) {
+            notes = count;
+            best = static_cast<int32_t>(i);
+        }
+    }
+    return best;
+}
+
+struct Summary {
+    double median = 0, p95 = 0, worst = 0;
+};
+
+Summary summarise(std::vector<double> values) {
+    if (values.empty()) return {};
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double q) {
+        return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
+    };
+    return {at(0.5), at(0.95), values.back()};
+}
+
+template <typename View>
+void PlaySong(benchmark::State& state) {
+    const fs::path song = largestSong();
+    if (song.empty()) {
+        state.SkipWithError("no corpus folder");
+        return;
+    }
+    testing::FrameHarness::Options options;
+    options.width = 1920;
+    options.height = 1080;
+    testing::FrameHarness harness(options);
+    if (!harness.ready()) {
+        state.SkipWithError(("no headless GL context: " + harness.whyNot).c_str());
+        return;
+    }
+    auto document = TabImporter().importFromFile(song);
+    size_t notes = 0;
+    const int32_t trackIndex = busiestGuitarTrack(*document, notes);
+    testing::StripViewControllers controllers(harness.clock);
+    controllers.selectedTrack->trackIndex = trackIndex;
+    auto view = controllers.make<View>(harness.context, document);
+    harness.show(view);
+
+    const int64_t endMs =
+        document->tracks[static_cast<size_t>(trackIndex)]->measures.back()->header->getEndMs();
+    auto probe = brisel::RenderingBatcher::create();
+    auto probeState = brisel::RenderingState::create();
+    std::vector<double> frames, updates, collects, draws, nodes;
+    double firstFrame = 0, zoomFrame = 0;
+
+    const char* framesDir = std::getenv("SV_FRAMES_DIR");
+    const auto savePng = [&](const std::string& what) {
+        if (!framesDir) return;
+        const fs::path file = fs::path(framesDir) / (std::string(view->kind.viewName) + "-" + what + ".png");
+        if (!harness.savePng(file)) std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    };
+
+    for (auto _ : state) {
+        controllers.current->update(20000, 100, false);
+        harness.frame(*view);
+        harness.frame(*view);
+        savePng("rest-20s");
+        controllers.current->update(0, 100, true);
+        const auto cold = Clock::now();
+        harness.frame(*view);
+        firstFrame = msSince(cold);
+        int64_t frame = 0;
+        int64_t clockMs = 0;
+        while (controllers.current->position() < endMs) {
+            ++frame;
+            const auto target = static_cast<int64_t>(std::llround(static_cast<double>(frame) * 16.7));
+            harness.clock->advance(target - clockMs);
+            clockMs = target;
+            // The rendering loop's frame, taken apart.
+            const auto start = Clock::now();
+            harness.context->scheduler.pump(1);
+            brisel::Cache::instance()->releaseQueuedGlResources();
+            view->stats->beginFrame();
+            view->animator->update(16.7);
+            const auto updateStart = Clock::now();
+            view->update();
+            const double update = msSince(updateStart);
+            const auto collectStart = Clock::now();
+            probeState->sortMode = 4;
+            probeState->projection = view->projectionView();
+            probeState->view = view->viewMatrix();
+            probe->clear();
+            view->sceneRoot->collect(*probe);
+            probe->prepare(probeState);
+            const double collect = msSince(collectStart);
+            const auto drawStart = Clock::now();
+            view->draw();
+            glFinish();
+            const double draw = msSince(drawStart);
+            view->stats->endFrame();
+            const double total = msSince(start) - collect;
+            frames.push_back(total);
+            updates.push_back(update);
+            collects.push_back(collect);
+            draws.push_back(draw - collect);
+            nodes.push_back(static_cast<double>(probe->opaque.size() + probe->transparent.size()));
+            if (frame % 1200 == 0)
+                savePng("playing-" + std::to_string(controllers.current->position() / 1000) + "s");
+        }
+        // One zoom step, as Ctrl with the wheel gives it, then the next frame.
+        MouseModifiers ctrl;
+        ctrl.control = true;
+        harness.wheel(view, 120, 960, 540, ctrl);
+        harness.clock->advance(17);
+        const auto zoomStart = Clock::now();
+        harness.frame(*view);
+        zoomFrame = msSince(zoomStart);
+    }
+    const Summary f = summarise(frames), u = summarise(updates), c = summarise(collects),
+                  d = summarise(draws), n = summarise(nodes);
+    std::printf(
+        "%s: %s, track %d (%zu notes), %zu frames at 1920x1080, %u cores\n"
+        "  frame (ms)          median %6.2f  p95 %6.2f  worst %7.2f   first frame %7.2f\n"
+        "  update              median %6.2f  p95 %6.2f  worst %7.2f\n"
+        "  collect and sort    median %6.2f  p95 %6.2f  worst %7.2f\n"
+        "  draw and finish     median %6.2f  p95 %6.2f  worst %7.2f\n"
+        "  nodes drawn         median %6.0f  p95 %6.0f  most  %7.0f\n"
+        "  first frame after a zoom step %.2f ms\n",
+        view->kind.viewName, song.filename().c_str(), trackIndex, notes, frames.size(),
+        std::thread::hardware_concurrency(), f.median, f.p95, f.worst, firstFrame, u.median, u.p95, u.worst,
+        c.median, c.p95, c.worst, d.median, d.p95, d.worst, n.median, n.p95, n.worst, zoomFrame);
+    state.counters["frame_median_ms"] = f.median;
+    state.counters["frame_p95_ms"] = f.p95;
+    state.counters["frame_worst_ms"] = f.worst;
+    state.counters["nodes_median"] = n.median;
+    view.reset();
+}
+
+BENCHMARK_TEMPLATE(PlaySong, Marqo2dView)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(PlaySong, Marqo25dView)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace marqo
+
+BENCHMARK_MAIN();
