@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -63,13 +64,18 @@ fs::path largestSong() {
     return best;
 }
 
-// A guitar track: six or seven strings. The one with the most notes.
+// A guitar track: six or seven strings, and not named for drums or percussion (the document keeps
+// no percussion flag, and the importer gives drum tracks strings too). The one with the most notes.
 int32_t busiestGuitarTrack(const Document& document, size_t& notes) {
     int32_t best = 0;
     notes = 0;
     for (size_t i = 0; i < document.tracks.size(); ++i) {
         const auto& track = *document.tracks[i];
         if (track.tuning.size() < 6 || track.tuning.size() > 7) continue;
+        std::string name = track.name;
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (name.find("drum") != std::string::npos || name.find("percussion") != std::string::npos) continue;
         size_t count = 0;
         for (const auto& measure : track.measures)
             for (const auto& event : measure->events) count += event->notes.size();
