@@ -200,11 +200,8 @@ std::shared_ptr<Marqo2dView> Marqo2dView::create(std::shared_ptr<AppContext> con
                                                  std::shared_ptr<PlaybackPosController> stop,
                                                  std::shared_ptr<SelectedTrackController> selectedTrack,
                                                  std::shared_ptr<DocChangeController> docChange) {
-    auto view = std::make_shared<Marqo2dView>(kMarqo2dKind, std::move(context), std::move(document),
-                                              std::move(current), std::move(start), std::move(stop),
-                                              std::move(selectedTrack), std::move(docChange));
-    finishCreate(view);
-    return view;
+    return createShared<Marqo2dView>(kMarqo2dKind, context, document, current, start, stop, selectedTrack,
+                                     docChange);
 }
 
 std::shared_ptr<Marqo25dView> Marqo25dView::create(std::shared_ptr<AppContext> context,
@@ -214,11 +211,8 @@ std::shared_ptr<Marqo25dView> Marqo25dView::create(std::shared_ptr<AppContext> c
                                                    std::shared_ptr<PlaybackPosController> stop,
                                                    std::shared_ptr<SelectedTrackController> selectedTrack,
                                                    std::shared_ptr<DocChangeController> docChange) {
-    auto view = std::make_shared<Marqo25dView>(kMarqo25dKind, std::move(context), std::move(document),
-                                               std::move(current), std::move(start), std::move(stop),
-                                               std::move(selectedTrack), std::move(docChange));
-    finishCreate(view);
-    return view;
+    return createShared<Marqo25dView>(kMarqo25dKind, context, document, current, start, stop, selectedTrack,
+                                      docChange);
 }
 
 }  // namespace marqo

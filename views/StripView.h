@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "views/MarqoView.h"
 #include "views/StripTrackView.h"
@@ -52,8 +53,15 @@ class StripView : public MarqoView {
     std::shared_ptr<StripTrackView> trackView;
 
   protected:
-    // `create`'s steps once the view is shared: the scene roots and the first track view on the
-    // rendering queue (held weakly), then the listeners.
+    // What both screens' `create` does: makes the view of the kind, shared, posts its scene steps
+    // (scene roots and first track view) to the rendering queue holding it weakly, then connects
+    // its listeners.
+    template <typename View, typename... Args>
+    static std::shared_ptr<View> createShared(const StripViewKind& kind, Args&&... args) {
+        auto view = std::make_shared<View>(kind, std::forward<Args>(args)...);
+        finishCreate(view);
+        return view;
+    }
     static void finishCreate(const std::shared_ptr<StripView>& view);
 
   private:
