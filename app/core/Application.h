@@ -31,6 +31,7 @@
 namespace marqo {
 
 class AudioMixer;
+class Document;
 class LibraryView;
 class PlaybackSpeedController;
 class ViewGL;
@@ -109,6 +110,20 @@ class Application : public ApplicationBase {
     // A step of 0 keeps the speed and logs an error line.
     void changeSpeed(int delta, int step);
 
+    // ---- The document life cycle (app/core/DocumentLifeCycle.cpp) ----
+
+    // Closes the open document (with the save prompt), shows the in-progress view and loads the
+    // ".svd" file on a worker; a failure shows an error box and "Library".
+    void openDocument(const std::filesystem::path& file);
+    // Closes the open document (with the save prompt) and imports the Guitar Pro file on a worker
+    // as a new document shown in the overview; a failure logs an error line.
+    void openDocumentFromTab(const std::filesystem::path& file);
+    // openDocument of the path stored as the document's "file"; an error line without one.
+    void openDocumentByUuid(const std::string& uuid);
+    // Imports `file` again into the open document (shown in the in-progress view, then in the
+    // overview); nothing without a document.
+    void reimport(const std::filesystem::path& file);
+
     DocumentList documents;
     std::shared_ptr<LibraryView> libraryView;
     std::shared_ptr<PlaybackSpeedController> speedController;
@@ -123,6 +138,16 @@ class Application : public ApplicationBase {
     // The mixer's finish callback (a worker thread): on the UI thread, notifies the command
     // listener and, with the repeat mode on, plays again.
     void onPlaybackFinish();
+
+    // Any thread: on the UI thread, adds the loaded document (dropping the wrapper of the
+    // document it replaces, for a reimport), restores its selected track, shows its stored view
+    // and starts the post-processing. Failures there log an error line.
+    void setupDocument(std::shared_ptr<Document> document, std::shared_ptr<Document> replaced = {});
+    // The post-processing passes, each a worker task (priority 2) that notifies the document's
+    // change controller when done; the chord names once per track.
+    void postprocessCalculatePositionsAsync(const std::shared_ptr<DocumentWrapper>& wrapper);
+    void postprocessCalculateChordNamesAsync(const std::shared_ptr<DocumentWrapper>& wrapper);
+    void postprocessCalculateStrokeRepeatsAsync(const std::shared_ptr<DocumentWrapper>& wrapper);
 
   private:
     void registerCommands();

@@ -112,6 +112,7 @@ class TestApplication : public TestAppFolder, public Application {
     std::vector<std::shared_ptr<platform::FakeAudioDevice>> fakeDevices();
 
     using Application::onPlaybackFinish;
+    using Application::setupDocument;
 
     // ---- The platform's operations ----
     void runAfterDocSaved(std::function<void()> then) override;
