@@ -13,6 +13,7 @@
 #include "foundation/base/Log.h"
 #include "hud/HudButton.h"
 #include "hud/HudGuide.h"
+#include "hud/HudLyricsView.h"
 #include "hud/HudPlaybackSpeed.h"
 #include "hud/HudTrackName.h"
 #include "hud/HudTrackPreview.h"
@@ -27,9 +28,10 @@ std::shared_ptr<HudWidget> makeWidget(const std::string& type, const std::shared
     if (type == "trackNameWidget") return std::make_shared<HudTrackName>(context, item);
     if (type == "guide") return std::make_shared<HudGuide>(context, item);
     if (type == "trackPreviewWidget") return std::make_shared<HudTrackPreview>(context, item);
+    if (type == "lyricsWidget") return std::make_shared<HudLyricsView>(context, item);
     if (type == "button") return std::make_shared<HudButton>(context, item);
     if (type == "playbackSpeedWidget") return std::make_shared<HudPlaybackSpeed>(context, item);
-    // "lyricsWidget" has no widget yet; other types are not HUD kinds.
+    // Other types are not HUD kinds.
     return {};
 }
 

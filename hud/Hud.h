@@ -1,10 +1,10 @@
 #pragma once
 // The heads-up display over a tablature view: widgets listed by the configuration array
-// "marqoHud/widgets" (buttons, the track name, the playback speed, the track preview, layout guides), placed
-// by anchors and shown or hidden by their "visibility" conditions. The HUD builds its widgets once, lays them
-// out when the view's size changes, routes the left button and pointer moves to its draggable handles and
-// widgets, and once per frame hands every widget a snapshot of the program's state (`HudContext`). Its view
-// owns it by value.
+// "marqoHud/widgets" (buttons, the track name, the playback speed, the track preview, the lyrics, layout
+// guides), placed by anchors and shown or hidden by their "visibility" conditions. The HUD builds its widgets
+// once, lays them out when the view's size changes, routes the left button and pointer moves to its draggable
+// handles and widgets, and once per frame hands every widget a snapshot of the program's state
+// (`HudContext`). Its view owns it by value.
 //
 // A widget whose update throws (a material the file lacks, a background without texture) is
 // logged once with its id and left hidden; the others go on drawing.

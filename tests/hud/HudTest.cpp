@@ -19,6 +19,7 @@
 #include "foundation/layout/LayoutErrors.h"
 #include "hud/HudButton.h"
 #include "hud/HudGuide.h"
+#include "hud/HudLyricsView.h"
 #include "hud/HudPlaybackSpeed.h"
 #include "hud/HudTrackName.h"
 #include "hud/HudTrackPreview.h"
@@ -168,7 +169,8 @@ TEST(HudConfiguration, UnknownTypesAreSkippedAndALaterIdReplacesAnEarlierOne) {
               (std::map<std::string, std::string>{{"twice", typeid(HudButton).name()},
                                                   {"speed", typeid(HudPlaybackSpeed).name()},
                                                   {"name", typeid(HudTrackName).name()},
-                                                  {"preview", typeid(HudTrackPreview).name()}}));
+                                                  {"preview", typeid(HudTrackPreview).name()},
+                                                  {"lyrics", typeid(HudLyricsView).name()}}));
 }
 
 // ---- a HUD drawn over a flat scene ----

@@ -8,11 +8,14 @@
 #include <set>
 
 #include "document/model/Document.h"
+#include "document/model/Event.h"
+#include "document/model/Lyrics.h"
 #include "document/model/Track.h"
 #include "engine/scene/Material.h"
 #include "engine/scene/Node.h"
 #include "hud/HudButton.h"
 #include "hud/HudGuide.h"
+#include "hud/HudLyricsView.h"
 #include "hud/HudPlaybackSpeed.h"
 #include "hud/HudTrackName.h"
 #include "tests/views/FrameTest.h"
@@ -96,6 +99,14 @@ class ShippedHudTest : public testing::FrameTest, public ::testing::WithParamInt
         view = testing::TestTablatureView::create(harness->context, document, 100, "marqo2d");
         harness->show(view);
         view->onTrackChange();
+        // One verse of one syllable, sung at 0 ms (its stroke is gone), so the lyrics show.
+        auto verse = LyricVerse::create();
+        verse->beats.push_back(LyricBeat::create(Event::create(0, 65536), L"Sing", LyricBeat::kEndingOther));
+        auto line = LyricLine::create();
+        line->verses.push_back(verse);
+        auto lyrics = Lyrics::create();
+        lyrics->setLine(0, line);
+        view->hud.setLyrics(lyrics);
     }
     void releaseScene() override { view.reset(); }
 
@@ -195,7 +206,8 @@ TEST_P(ShippedHudTest, ControlsHideWhilePlayingWithoutRecentActivity) {
         return c;
     };
     for (const auto& w : widgets()) {
-        if (dynamic_cast<HudGuide*>(w.get())) continue;
+        // The lyrics show whenever there are some: the widget does not apply its conditions.
+        if (dynamic_cast<HudGuide*>(w.get()) || dynamic_cast<HudLyricsView*>(w.get())) continue;
         EXPECT_TRUE(isVisible(w->visibility, context(false, false))) << w->id;
         EXPECT_TRUE(isVisible(w->visibility, context(true, true))) << w->id;
         EXPECT_FALSE(isVisible(w->visibility, context(true, false))) << w->id;
