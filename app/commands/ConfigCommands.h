@@ -17,6 +17,7 @@ class CmdReloadConfig : public ApplicationCommand {
 
 class CmdLanguage : public ApplicationCommand {
     MARQO_COMMAND_MEMBERS
+    CommandState state(Application* app, const std::vector<std::string>& words) const override;
 };
 
 }  // namespace marqo

@@ -1,6 +1,50 @@
 #include "app/commands/EditCommands.h"
 
+#include <functional>
+
+#include "app/commands/PlaybackCommands.h"
+#include "app/core/Application.h"
+#include "app/core/DocumentWrapper.h"
+#include "audio/DocChangeController.h"
+#include "document/edit/DocumentEdits.h"
+#include "document/model/Document.h"
+#include "foundation/base/Log.h"
+
 namespace marqo {
+
+namespace {
+
+// Undo and redo apply the history on the rendering thread, between two frames. The task goes
+// through the guard: it may run after the application is gone.
+void postHistoryStep(Application* app, void (UndoRedo::*step)(const std::shared_ptr<Document>&)) {
+    if (!app) return;
+    app->context->scheduler.postTo(
+        1,
+        [guard = app->guard, step] {
+            guard->run([step](Application& application) {
+                if (const std::shared_ptr<DocumentWrapper> wrapper = currentDocumentOrNull(&application)) {
+                    ((*wrapper->undoRedo).*step)(wrapper->document);
+                    // The views rebuild what they show only on this notice.
+                    wrapper->docChange->notify(wrapper->docChange);
+                }
+                application.context->commands->notifyListener();
+                application.invalidateCurrentView();
+            });
+        },
+        1);
+}
+
+// The DocumentCommand state, enabled only while `test` holds for the open document.
+CommandState documentStateIf(Application* app, const std::vector<std::string>& words,
+                             const DocumentCommand& command,
+                             const std::function<bool(DocumentWrapper&)>& test) {
+    CommandState state = command.DocumentCommand::state(app, words);
+    if (const std::shared_ptr<DocumentWrapper> wrapper = currentDocumentOrNull(app))
+        state.enabled = test(*wrapper);
+    return state;
+}
+
+}  // namespace
 
 const std::string CmdUndo::NAME = "Undo";
 const std::string CmdRedo::NAME = "Redo";
@@ -11,10 +55,24 @@ const std::string CmdRemoveCoverImage::NAME = "RemoveCoverImage";
 const std::string CmdDocInfo::NAME = "DocInfo";
 
 MARQO_COMMAND_TEXTS(CmdUndo, "- Reverts last change on the document.")
-void CmdUndo::execute(Application*, const std::vector<std::string>&) const {}
+void CmdUndo::execute(Application* app, const std::vector<std::string>&) const {
+    postHistoryStep(app, &UndoRedo::undo);
+}
+
+CommandState CmdUndo::state(Application* app, const std::vector<std::string>& words) const {
+    return documentStateIf(app, words, *this,
+                           [](DocumentWrapper& wrapper) { return wrapper.undoRedo->canUndo(); });
+}
 
 MARQO_COMMAND_TEXTS(CmdRedo, "- Executes again last undone action on the document.")
-void CmdRedo::execute(Application*, const std::vector<std::string>&) const {}
+void CmdRedo::execute(Application* app, const std::vector<std::string>&) const {
+    postHistoryStep(app, &UndoRedo::redo);
+}
+
+CommandState CmdRedo::state(Application* app, const std::vector<std::string>& words) const {
+    return documentStateIf(app, words, *this,
+                           [](DocumentWrapper& wrapper) { return wrapper.undoRedo->canRedo(); });
+}
 
 MARQO_COMMAND_TEXTS(CmdAddBackingTrack,
                     "- Opens File dialog, allows user to choose mp3 file for backing track. Adds backing "
@@ -27,12 +85,60 @@ MARQO_COMMAND_TEXTS(CmdAddCoverImage,
 void CmdAddCoverImage::execute(Application*, const std::vector<std::string>&) const {}
 
 MARQO_COMMAND_TEXTS(CmdRemoveBackingTrack, "- Removes backing track from the current document.")
-void CmdRemoveBackingTrack::execute(Application*, const std::vector<std::string>&) const {}
+void CmdRemoveBackingTrack::execute(Application* app, const std::vector<std::string>&) const {
+    const std::shared_ptr<DocumentWrapper> wrapper = currentDocumentOrNull(app);
+    if (!wrapper) return;
+    CmdStop::run(app);
+    if (wrapper->document->getPcmTrack()) SetPcmTrack::set(wrapper->undoRedo, wrapper->document, nullptr);
+    app->invalidateCurrentView();
+}
+
+CommandState CmdRemoveBackingTrack::state(Application* app, const std::vector<std::string>& words) const {
+    return documentStateIf(app, words, *this, [](DocumentWrapper& wrapper) {
+        return wrapper.document->getPcmTrack() != nullptr;
+    });
+}
 
 MARQO_COMMAND_TEXTS(CmdRemoveCoverImage, "- Remove album cover image from current document.")
-void CmdRemoveCoverImage::execute(Application*, const std::vector<std::string>&) const {}
+void CmdRemoveCoverImage::execute(Application* app, const std::vector<std::string>&) const {
+    const std::shared_ptr<DocumentWrapper> wrapper = currentDocumentOrNull(app);
+    if (!wrapper || !wrapper->document->getCoverImg()) return;
+    SetCoverImage::set(wrapper->undoRedo, wrapper->document, nullptr);
+    app->invalidateCurrentView();
+}
+
+CommandState CmdRemoveCoverImage::state(Application* app, const std::vector<std::string>& words) const {
+    return documentStateIf(app, words, *this, [](DocumentWrapper& wrapper) {
+        return wrapper.document->getCoverImg() != nullptr;
+    });
+}
 
 MARQO_COMMAND_TEXTS(CmdDocInfo, "- Edit document meta-data.")
-void CmdDocInfo::execute(Application*, const std::vector<std::string>&) const {}
+void CmdDocInfo::execute(Application* app, const std::vector<std::string>&) const {
+    const std::shared_ptr<DocumentWrapper> wrapper = currentDocumentOrNull(app);
+    if (!wrapper) return;
+    app->showDocInfo(wrapper->document->getDocInfo(),
+                     std::bind(&CmdDocInfo::callback, this, app, wrapper->document, std::placeholders::_1));
+}
+
+void CmdDocInfo::callback(Application* app, const std::shared_ptr<Document>& document,
+                          const DocInfo& edited) const {
+    const std::shared_ptr<DocumentWrapper> wrapper = currentDocumentOrNull(app);
+    if (!wrapper) {
+        logError("Invalid app state in DocInfo command.");
+        return;
+    }
+    // The dialog may outlive its document: it was closed or replaced meanwhile.
+    if (wrapper->document != document) {
+        logError("Invalid document in DocInfo command.");
+        return;
+    }
+    DocInfo current = document->getDocInfo();
+    current.isSet = true;
+    // OK without a change adds no step and leaves the modified state alone.
+    if (current == edited) return;
+    SetDocInfo::set(wrapper->undoRedo, document, edited);
+    app->context->commands->notifyListener();
+}
 
 }  // namespace marqo

@@ -54,6 +54,7 @@ class CmdPrintSections : public DocumentCommand {
 
 class CmdSetSection : public DocumentCommand {
     MARQO_COMMAND_MEMBERS
+    CommandState state(Application* app, const std::vector<std::string>& words) const override;
 };
 
 class CmdToggleDebugHud : public ApplicationCommand {
@@ -62,6 +63,7 @@ class CmdToggleDebugHud : public ApplicationCommand {
 
 class CmdSelectLyricLine : public DocumentCommand {
     MARQO_COMMAND_MEMBERS
+    CommandState state(Application* app, const std::vector<std::string>& words) const override;
 };
 
 }  // namespace marqo
