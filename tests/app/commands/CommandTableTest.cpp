@@ -134,7 +134,14 @@ TEST(CommandTable, DocumentCommandsAreEnabledOnlyWithADocumentApplicationCommand
             const bool needsDocument = std::find(kDocumentCommands.begin(), kDocumentCommands.end(), name) !=
                                        kDocumentCommands.end();
             const bool ownStateNotYetWritten = name == "CamPos" || name == "Track";
-            const bool expected = !ownStateNotYetWritten && (!needsDocument || withDocument);
+            // Own states that also need something in the document: an empty one has no undo
+            // step, backing track, cover, section or lyric line.
+            const std::vector<std::string> needsContent = {
+                "Undo", "Redo", "RemoveBackingTrack", "RemoveCoverImage", "SetSection", "SelectLyricLine"};
+            const bool emptyDocumentDisables =
+                std::find(needsContent.begin(), needsContent.end(), name) != needsContent.end();
+            const bool expected =
+                !ownStateNotYetWritten && !emptyDocumentDisables && (!needsDocument || withDocument);
             EXPECT_EQ(enabled(name), expected)
                 << name << (withDocument ? " with" : " without") << " a document";
         }
@@ -144,10 +151,29 @@ TEST(CommandTable, DocumentCommandsAreEnabledOnlyWithADocumentApplicationCommand
 TEST(CommandTable, EveryCommandRunsWithoutEffectUntilItsBehaviourIsWritten) {
     TestApplication app;
     std::vector<std::string> names;
-    // The playback commands and Move have their behaviour (and their own tests).
-    const std::vector<std::string> written = {
-        "PlayPause",        "Play",        "Pause", "Restart", "Stop", "RewindToBegin",
-        "RepeatModeToggle", "RunUpToggle", "Speed", "Move"};
+    // These have their behaviour (and their own tests).
+    const std::vector<std::string> written = {"PlayPause",
+                                              "Play",
+                                              "Pause",
+                                              "Restart",
+                                              "Stop",
+                                              "RewindToBegin",
+                                              "RepeatModeToggle",
+                                              "RunUpToggle",
+                                              "Speed",
+                                              "Move",
+                                              "Language",
+                                              "ReloadConfig",
+                                              "SetSection",
+                                              "SelectLyricLine",
+                                              "PrintSections",
+                                              "ToggleDebugHud",
+                                              "DebugHud",
+                                              "Undo",
+                                              "Redo",
+                                              "RemoveBackingTrack",
+                                              "RemoveCoverImage",
+                                              "DocInfo"};
     for (const std::string& line : listing(app)) {
         const std::string name = line.substr(0, line.find(' '));
         if (std::find(written.begin(), written.end(), name) == written.end()) names.push_back(name);
