@@ -144,8 +144,8 @@ int virtualKeyFromEvent(const GdkEventKey* event) {
         GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
         guint unshifted = 0;
         if (gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode,
-                                                static_cast<GdkModifierType>(0), 0, &unshifted, nullptr,
-                                                nullptr, nullptr)) {
+                                                static_cast<GdkModifierType>(0), event->group, &unshifted,
+                                                nullptr, nullptr, nullptr)) {
             int key = virtualKeyFromKeyval(unshifted);
             if (key != 0) return key;
         }

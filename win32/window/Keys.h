@@ -80,8 +80,9 @@ constexpr int VK_OEM_102 = 0xE2;     // <> of ISO keyboards
 // them on a US layout ('!' is '1', '~' is VK_OEM_3).
 int virtualKeyFromKeyval(unsigned keyval);
 
-// The virtual-key code of a key event, from the key's unshifted value on the first layout group
-// (so Shift+A and Ctrl+A both give 'A'); falls back to the event's own key value.
+// The virtual-key code of a key event, from the key's unshifted value (level 0) in the event's
+// layout group (so Shift+A and Ctrl+A both give 'A', Shift+1 gives '1'); falls back to the
+// event's own key value. Keypad keys keep their own value (Num Lock's choice).
 int virtualKeyFromEvent(const GdkEventKey* event);
 
 // Whether VK_SHIFT, VK_CONTROL or VK_MENU is held, from the event being handled (else the

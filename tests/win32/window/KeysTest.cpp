@@ -38,6 +38,17 @@ TEST(KeyTable, KeyvalsToVirtualKeys) {
         {GDK_KEY_AudioPlay, VK_MEDIA_PLAY_PAUSE},
         {GDK_KEY_Control_R, VK_CONTROL},
         {GDK_KEY_Alt_L, VK_MENU},
+        {GDK_KEY_o, 'O'},
+        {GDK_KEY_O, 'O'},
+        {GDK_KEY_exclam, '1'},
+        {GDK_KEY_KP_Multiply, 0x6A},
+        {GDK_KEY_KP_Subtract, 0x6D},
+        {GDK_KEY_KP_Decimal, 0x6E},
+        {GDK_KEY_KP_Divide, 0x6F},
+        {GDK_KEY_F24, 0x87},
+        {GDK_KEY_bracketleft, 0xDB},
+        {GDK_KEY_bracketright, 0xDD},
+        {GDK_KEY_space, 0x20},
         {GDK_KEY_eacute, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(virtualKeyFromKeyval(c.keyval), c.expected) << std::hex << c.keyval;

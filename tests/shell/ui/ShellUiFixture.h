@@ -1,0 +1,104 @@
+#pragma once
+// A context for the shell's controls over a temporary asset folder: the test's own
+// configuration and texts, the shipped icons, and test commands with scripted states that
+// count their runs.
+//
+// Thread safety: a test command's state and run count carry their own mutex, since menus and
+// toolbars query states from any thread.
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/context/AppContext.h"
+#include "app/context/Command.h"
+
+namespace marqo::testing {
+
+class ScriptedCommand final : public Command {
+  public:
+    explicit ScriptedCommand(std::string name) : names_{std::move(name)} {}
+
+    const std::vector<std::string>& names() const override { return names_; }
+    const std::string& help() const override { return help_; }
+    void execute(Application*, const std::vector<std::string>& words) const override {
+        std::lock_guard lock(mutex_);
+        lastWords_ = words;
+        ++runs_;
+    }
+    CommandState state(Application*, const std::vector<std::string>&) const override {
+        std::lock_guard lock(mutex_);
+        ++queries_;
+        return state_;
+    }
+
+    void setState(const CommandState& state) {
+        std::lock_guard lock(mutex_);
+        state_ = state;
+    }
+    int runs() const {
+        std::lock_guard lock(mutex_);
+        return runs_;
+    }
+    int queries() const {
+        std::lock_guard lock(mutex_);
+        return queries_;
+    }
+    std::vector<std::string> lastWords() const {
+        std::lock_guard lock(mutex_);
+        return lastWords_;
+    }
+
+  private:
+    std::vector<std::string> names_;
+    std::string help_ = "- a test command";
+    mutable std::mutex mutex_;
+    CommandState state_{true, false, 0, true, {}};
+    mutable int runs_ = 0;
+    mutable int queries_ = 0;
+    mutable std::vector<std::string> lastWords_;
+};
+
+// A temporary asset folder with "config/test.json" and "i18n/en.json" as given (and the shipped
+// icons), removed again at the end.
+class ShellAssets {
+  public:
+    ShellAssets(const std::string& configJson, const std::string& textsJson) {
+        static std::atomic<int> counter{0};
+        base_ = std::filesystem::temp_directory_path() /
+                ("sv_shellui_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        std::filesystem::remove_all(base_);
+        std::filesystem::create_directories(base_ / "assets/config");
+        std::filesystem::create_directories(base_ / "assets/i18n");
+        std::ofstream(base_ / "assets/config/test.json") << configJson;
+        std::ofstream(base_ / "assets/i18n/en.json") << textsJson;
+        std::filesystem::copy(std::filesystem::path(SV_SOURCE_DIR) / "assets/icons", base_ / "assets/icons");
+        auto assets = std::make_shared<brisel::AssetManager>((base_ / "assets").wstring());
+        context = std::make_shared<AppContext>(assets, std::filesystem::path());
+    }
+    ~ShellAssets() {
+        context.reset();
+        std::filesystem::remove_all(base_);
+    }
+    ShellAssets(const ShellAssets&) = delete;
+    ShellAssets& operator=(const ShellAssets&) = delete;
+
+    std::shared_ptr<ScriptedCommand> addCommand(const std::string& name) {
+        auto command = std::make_shared<ScriptedCommand>(name);
+        context->commands->add(command);
+        return command;
+    }
+
+    std::shared_ptr<AppContext> context;
+
+  private:
+    std::filesystem::path base_;
+};
+
+}  // namespace marqo::testing
