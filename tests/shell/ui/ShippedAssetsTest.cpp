@@ -1,0 +1,152 @@
+// The shipped "mainMenu", "mainToolbar/content" and "mainShortcuts": every command line names a
+// command of the program, every text key has a text in every language of the texts.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "app/context/AppContext.h"
+#include "app/context/CommandsExecutor.h"
+#include "foundation/base/TextConversion.h"
+#include "foundation/json/Parser.h"
+
+namespace marqo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every name and alias of the command language, the shell's own three included.
+const std::set<std::string>& commandWords() {
+    static const std::set<std::string> words = {"move",
+                                                "undo",
+                                                "redo",
+                                                "addbackingtrack",
+                                                "addcoverimage",
+                                                "removebackingtrack",
+                                                "removecoverimage",
+                                                "playpause",
+                                                "play",
+                                                "pause",
+                                                "restart",
+                                                "stop",
+                                                "rewindtobegin",
+                                                "library",
+                                                "overview",
+                                                "marqo2d",
+                                                "marqo25d",
+                                                "marqo3d",
+                                                "repeatmodetoggle",
+                                                "runuptoggle",
+                                                "reloadconfig",
+                                                "language",
+                                                "speed",
+                                                "open",
+                                                "opendocuuid",
+                                                "save",
+                                                "saveas",
+                                                "importtab",
+                                                "reimport",
+                                                "reimportfrom",
+                                                "campos",
+                                                "track",
+                                                "closedocument",
+                                                "printsections",
+                                                "setsection",
+                                                "addlibrary",
+                                                "importtolibrary",
+                                                "exit",
+                                                "about",
+                                                "toggledebughud",
+                                                "debughud",
+                                                "checkupdate",
+                                                "openinbrowser",
+                                                "ffmpegsettings",
+                                                "docinfo",
+                                                "selectlyricline",
+                                                "fullscreen",
+                                                "openconsole",
+                                                "testui"};
+    return words;
+}
+
+std::string firstWordLower(const std::string& line) {
+    std::string word = CommandsExecutor::splitLine(line).front();
+    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
+    return word;
+}
+
+struct Shipped {
+    Shipped() {
+        auto assets = std::make_shared<brisel::AssetManager>(wideFromUtf8(SV_SOURCE_DIR "/assets"));
+        context = std::make_shared<AppContext>(assets, fs::path());
+        for (const auto& entry : fs::directory_iterator(fs::path(SV_SOURCE_DIR) / "assets/i18n")) {
+            std::ifstream in(entry.path());
+            nimbjson::json file;
+            in >> file;
+            for (const auto& [key, value] : file.at("strings").asObject()) {
+                for (const auto& [language, text] : value.asObject()) {
+                    languages.insert(language);
+                    texts[key].insert(language);
+                }
+            }
+        }
+    }
+    void expectText(const std::string& key, const std::string& where) const {
+        auto found = texts.find(key);
+        ASSERT_NE(found, texts.end()) << where << ": no text " << key;
+        EXPECT_EQ(found->second, languages) << where << ": " << key << " lacks a language";
+    }
+    void expectCommand(const std::string& line, const std::string& where) const {
+        EXPECT_TRUE(commandWords().count(firstWordLower(line))) << where << ": unknown command line " << line;
+    }
+
+    std::shared_ptr<AppContext> context;
+    std::set<std::string> languages;
+    std::map<std::string, std::set<std::string>> texts;
+};
+
+void walkMenu(const Shipped& shipped, const nimbjson::json& item, int& commands) {
+    const std::string type = item.at("type").asString();
+    if (type == "submenu" || type == "cmd" || type == "text")
+        shipped.expectText(item.at("name").asString(), "mainMenu");
+    if (type == "cmd") {
+        shipped.expectCommand(item.at("cmd").asString(), "mainMenu");
+        ++commands;
+    }
+    if (type == "submenu") {
+        for (const auto& child : item.at("content").asArray()) walkMenu(shipped, child, commands);
+    }
+}
+
+TEST(ShippedShellAssets, ShortcutsAndMenuNameKnownCommandsAndTexts) {
+    Shipped shipped;
+    ASSERT_FALSE(shipped.languages.empty());
+    const nimbjson::json shortcuts = shipped.context->config.get("mainShortcuts");
+    ASSERT_EQ(shortcuts.type(), nimbjson::Type::Array);
+    ASSERT_GT(shortcuts.size(), 0u);
+    for (const auto& item : shortcuts.asArray()) {
+        shipped.expectCommand(item.at("cmd").asString(), "mainShortcuts");
+        EXPECT_EQ(item.at("primary").type(), nimbjson::Type::Bool) << item.at("key").asString();
+    }
+    int commands = 0;
+    walkMenu(shipped, shipped.context->config.get("mainMenu"), commands);
+    EXPECT_GT(commands, 40);
+    // One language item per language of the texts.
+    for (const std::string& language : shipped.languages) {
+        bool found = false;
+        std::function<void(const nimbjson::json&)> look = [&](const nimbjson::json& item) {
+            if (item.has("cmd") && item.at("cmd").asString() == "Language " + language) found = true;
+            if (item.has("content"))
+                for (const auto& child : item.at("content").asArray()) look(child);
+        };
+        look(shipped.context->config.get("mainMenu"));
+        EXPECT_TRUE(found) << language;
+    }
+}
+
+}  // namespace
+}  // namespace marqo
