@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/scene/Font.h"
 #include "engine/scene/Node.h"
+#include "tests/hud/HudTestAssets.h"
 #include "tests/views/FlatSceneView.h"
 #include "tests/views/FrameTest.h"
 
@@ -39,10 +38,7 @@ class DebugHudTest : public testing::FrameTest {
         testing::FrameHarness::Options o;
         o.width = 800;
         o.height = 200;
-        std::ifstream in(testing::FrameHarness::shippedAssets() / "materials.mdb");
-        std::stringstream text;
-        text << in.rdbuf() << "\n@test.background.color\nshader %flatV %flatF\nuniform color RGB 0 0 255\n";
-        o.testAssets = {{"materials.mdb", text.str()}};
+        o.testAssets = testing::shippedMaterialsOnScreen("0 0 255");
         return o;
     }
     void SetUp() override {

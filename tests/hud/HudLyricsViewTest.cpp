@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "document/model/Document.h"
 #include "document/model/Lyrics.h"
 #include "engine/core/Animation.h"
@@ -17,6 +14,7 @@
 #include "engine/scene/Node.h"
 #include "foundation/json/Parser.h"
 #include "tests/document/model/ModelBuilders.h"
+#include "tests/hud/HudTestAssets.h"
 #include "tests/views/FlatSceneView.h"
 #include "tests/views/FrameTest.h"
 
@@ -51,18 +49,11 @@ std::shared_ptr<LyricVerse> verseOf(const std::shared_ptr<Document>& doc, std::v
     return verse;
 }
 
-std::map<std::string, std::string> shippedMaterialsWithTestBackground() {
-    std::ifstream in(testing::FrameHarness::shippedAssets() / "materials.mdb");
-    std::stringstream text;
-    text << in.rdbuf() << "\n@test.background.color\nshader %flatV %flatF\nuniform color RGB 0 0 0\n";
-    return {{"materials.mdb", text.str()}};
-}
-
 class HudLyricsViewTest : public testing::FrameTest {
   protected:
     testing::FrameHarness::Options options() const override {
         testing::FrameHarness::Options o;
-        o.testAssets = shippedMaterialsWithTestBackground();
+        o.testAssets = testing::shippedMaterialsOnScreen("0 0 0");
         return o;
     }
     void SetUp() override {

@@ -4,7 +4,9 @@
 // "icon" sprite (green), each surrounded by its own colour, and the widget list of the test.
 
 #include <cstdint>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,15 @@ inline std::map<std::string, std::string> hudTestAssets(const std::string& widge
             {"hud/test.png", hudTestAtlasPng()},
             {"hud/test.meta", "bg 1 0 16 16\nicon 19 0 16 16\n"},
             {"config/hud.json", R"({"marqoHud": {"widgets": )" + widgetsJson + "}}"}};
+}
+
+// The shipped materials and a flat test screen ("test.background.color") of that colour, for
+// widget tests that draw with the shipped look.
+inline std::map<std::string, std::string> shippedMaterialsOnScreen(const std::string& rgb) {
+    std::ifstream in(FrameHarness::shippedAssets() / "materials.mdb");
+    std::stringstream text;
+    text << in.rdbuf() << "\n@test.background.color\nshader %flatV %flatF\nuniform color RGB " << rgb << "\n";
+    return {{"materials.mdb", text.str()}};
 }
 
 }  // namespace marqo::testing

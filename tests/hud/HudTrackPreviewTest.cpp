@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "audio/PlaybackPosController.h"
 #include "document/model/Document.h"
 #include "engine/image/GenericBitmap.h"
@@ -17,6 +14,7 @@
 #include "foundation/json/Parser.h"
 #include "hud/Draggables.h"
 #include "tests/document/model/ModelBuilders.h"
+#include "tests/hud/HudTestAssets.h"
 #include "tests/hud/RecordingCommand.h"
 #include "tests/views/FlatSceneView.h"
 #include "tests/views/FrameTest.h"
@@ -110,19 +108,11 @@ TEST(HudTrackPreviewPicture, NoCellsWithoutLengthColoursOrStrings) {
 
 // ---- the widget on a headless context, with the shipped materials and colours ----
 
-// The shipped materials with the flat test screen's background.
-std::map<std::string, std::string> shippedMaterialsWithTestBackground() {
-    std::ifstream in(testing::FrameHarness::shippedAssets() / "materials.mdb");
-    std::stringstream text;
-    text << in.rdbuf() << "\n@test.background.color\nshader %flatV %flatF\nuniform color RGB 0 0 0\n";
-    return {{"materials.mdb", text.str()}};
-}
-
 class HudTrackPreviewTest : public testing::FrameTest {
   protected:
     testing::FrameHarness::Options options() const override {
         testing::FrameHarness::Options o;
-        o.testAssets = shippedMaterialsWithTestBackground();
+        o.testAssets = testing::shippedMaterialsOnScreen("0 0 0");
         return o;
     }
     void SetUp() override {
