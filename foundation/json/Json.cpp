@@ -269,6 +269,11 @@ double json::asDouble() const {
     throw InvalidType();
 }
 
+std::int64_t json::asInt64() const {
+    if (type_ != Type::Integer) throw InvalidType();
+    return scalar_.integer;
+}
+
 std::string json::asString() const {
     return upToFirstNul(asStringRef().c_str());
 }

@@ -123,6 +123,7 @@ class json {
     // ---- Typed reads: InvalidType on any kind not accepted ----
     bool asBool() const;                     // bool
     int asInt() const;                       // integer (low 32 bits), double (truncated, saturating)
+    std::int64_t asInt64() const;            // integer (all 64 bits); InvalidType on any other kind
     float asFloat() const;                   // integer, double
     double asDouble() const;                 // integer, double
     std::string asString() const;            // string, up to its first NUL byte

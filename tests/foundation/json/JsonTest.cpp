@@ -75,6 +75,9 @@ TEST(JsonValue, ConstructionByKind) {
         EXPECT_EQ(c.value.size(), c.size) << dump(c.value);
     }
     EXPECT_EQ(json(Type::Integer).asInt(), 0);
+    // A 64-bit time stamp past 2038 keeps every bit; asInt keeps only the low 32.
+    EXPECT_EQ(json(2218233600LL).asInt64(), 2218233600LL);
+    EXPECT_EQ(json(2218233600LL).asInt(), static_cast<int>(2218233600LL - 4294967296LL));
     EXPECT_FALSE(json(Type::Bool).asBool());
     EXPECT_EQ(static_cast<int>(Type::Object), 0);
     EXPECT_EQ(static_cast<int>(Type::Null), 6);
@@ -179,6 +182,7 @@ TEST(JsonValue, TypedReadsAcceptOnlyTheirKinds) {
     const std::pair<const char*, Read> reads[] = {
         {"asBool", [](const json& v) { (void)v.asBool(); }},
         {"asInt", [](const json& v) { (void)v.asInt(); }},
+        {"asInt64", [](const json& v) { (void)v.asInt64(); }},
         {"asFloat", [](const json& v) { (void)v.asFloat(); }},
         {"asDouble", [](const json& v) { (void)v.asDouble(); }},
         {"asString", [](const json& v) { (void)v.asString(); }},
@@ -195,7 +199,7 @@ TEST(JsonValue, TypedReadsAcceptOnlyTheirKinds) {
     const Case cases[] = {
         {json(), {}},
         {json(true), {"asBool"}},
-        {json(1), {"asInt", "asFloat", "asDouble"}},
+        {json(1), {"asInt", "asInt64", "asFloat", "asDouble"}},
         {json(1.5), {"asInt", "asFloat", "asDouble"}},
         {json("1"), {"asString", "asStringRef", "asWString", "== text"}},
         {json(Type::Object), {"asObject"}},

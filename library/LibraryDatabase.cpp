@@ -1,0 +1,228 @@
+#include "library/LibraryDatabase.h"
+
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "app/context/AppContext.h"
+#include "document/model/CoverImg.h"
+#include "document/storage/DocumentLoader.h"
+#include "engine/image/GenericBitmap.h"
+#include "foundation/base/Log.h"
+#include "foundation/base/TextConversion.h"
+#include "foundation/json/Json.h"
+
+namespace marqo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Text from a file or the configuration as valid UTF-8 (bad bytes become U+FFFD).
+std::string lenientUtf8(const std::string& bytes) {
+    return utf8FromWide(wideFromUtf8(bytes));
+}
+
+std::string fileNameUtf8(const fs::path& path) {
+    return lenientUtf8(path.filename().native());
+}
+
+std::string pathForLog(const fs::path& path) {
+    return quotePathForLog(lenientUtf8(path.native()));
+}
+
+// A string value, or an empty text when the value is absent or not a string.
+std::string stringValue(const nimbjson::json& value) {
+    return value.type() == nimbjson::Type::String ? value.asString() : std::string();
+}
+
+}  // namespace
+
+void LibraryDatabase::update(const std::shared_ptr<AppContext>& ctx) {
+    std::lock_guard lock(updateMutex);
+    readRecentDocuments(ctx);
+    updateMetadataAndCovers(ctx);
+    scanLibraryDirectory(ctx);
+}
+
+void LibraryDatabase::addEntry(const std::shared_ptr<LibraryDatabaseEntry>& entry) {
+    std::lock_guard lock(entriesMutex);
+    entries[entry->getUuid()] = entry;
+    ++version;
+}
+
+void LibraryDatabase::forEachEntry(
+    const std::function<void(const std::shared_ptr<LibraryDatabaseEntry>&)>& fn) {
+    if (!fn) throw std::bad_function_call();
+    std::lock_guard lock(entriesMutex);
+    for (const auto& [uuid, entry] : entries) fn(entry);
+}
+
+int LibraryDatabase::getVersion() {
+    std::lock_guard lock(entriesMutex);
+    return version;
+}
+
+void LibraryDatabase::readRecentDocuments(const std::shared_ptr<AppContext>& ctx) {
+    Config& config = ctx->config;
+    const nimbjson::json recent = config.get("recentDocs");
+    // Absent, or not a list: no recent documents this time.
+    if (recent.type() != nimbjson::Type::Array) return;
+    for (const nimbjson::json& element : recent.asArray()) {
+        if (element.type() != nimbjson::Type::String) continue;
+        const std::string uuid = element.asStringRef();
+        auto entry = LibraryDatabaseEntry::create(ctx, uuid);
+        const nimbjson::json file = config.getDocumentValue(uuid, "file");
+        if (file.type() != nimbjson::Type::String) continue;
+        const fs::path path(toU8String(file.asStringRef()));
+        std::error_code error;
+        // A file that is gone, or whose status cannot be read, gets no entry this time.
+        if (!fs::exists(path, error) || error) continue;
+        entry->setPath(path);
+
+        const std::string title = stringValue(config.getDocumentValue(uuid, "title"));
+        entry->setTitle(title.empty() ? fileNameUtf8(path) : lenientUtf8(title));
+        const std::string artist = stringValue(config.getDocumentValue(uuid, "artist"));
+        entry->setArtist(artist.empty() ? std::string("Unknown") : lenientUtf8(artist));
+        // The whole 64-bit count of seconds: reading only the low 32 bits would sort documents
+        // saved after 2038 as the oldest.
+        const nimbjson::json timestamp = config.getDocumentValue(uuid, "timestamp");
+        entry->setTimestamp(timestamp.type() == nimbjson::Type::Integer ? timestamp.asInt64() : 0);
+        addEntry(entry);
+    }
+}
+
+void LibraryDatabase::updateMetadataAndCovers(const std::shared_ptr<AppContext>& ctx) {
+    std::vector<std::shared_ptr<LibraryDatabaseEntry>> list;
+    forEachEntry([&list](const std::shared_ptr<LibraryDatabaseEntry>& entry) { list.push_back(entry); });
+    for (const std::shared_ptr<LibraryDatabaseEntry>& entry : list) {
+        try {
+            nimbjson::json index;
+            const std::shared_ptr<CoverImg> coverImg =
+                DocumentLoader::readIndexAndCover(entry->getPath(), index);
+            const std::string uuid = entry->getUuid();
+            if (!index.has("uuid") || index.at("uuid").asStringRef() != uuid) {
+                // The file now holds another document: its stored values no longer describe it.
+                ctx->config.removeDocument(uuid);
+                continue;
+            }
+            if (index.has("title")) {
+                const std::string title = index.at("title").asString();
+                if (!title.empty()) entry->setTitle(lenientUtf8(title));
+            }
+            if (index.has("artist")) {
+                const std::string artist = index.at("artist").asString();
+                if (!artist.empty()) entry->setArtist(lenientUtf8(artist));
+            }
+            if (coverImg) postCoverTask(ctx, entry, coverImg);
+        } catch (const std::exception&) {
+            // An unreadable document keeps what the configuration gave it and has no cover.
+        }
+    }
+}
+
+void LibraryDatabase::scanLibraryDirectory(const std::shared_ptr<AppContext>& ctx) {
+    const std::string folderText = ctx->config.getText("LibraryFolder", "");
+    if (folderText.empty()) return;
+    const fs::path folder(toU8String(folderText));
+    std::error_code error;
+    if (!fs::exists(folder, error) || error) return;
+
+    std::set<fs::path::string_type> known;
+    forEachEntry([&known](const std::shared_ptr<LibraryDatabaseEntry>& entry) {
+        known.insert(entry->getPath().native());
+    });
+
+    // Depth first, a folder's contents right after the folder, as the standard recursive walk
+    // goes; a folder that cannot be opened or read on is skipped with one warning.
+    std::vector<fs::directory_iterator> open;
+    auto enter = [&open](const fs::path& dir) {
+        std::error_code openError;
+        fs::directory_iterator it(dir, openError);
+        if (openError) {
+            logWarning("LibraryDatabase: skipped folder " + pathForLog(dir) + ": " + openError.message());
+            return;
+        }
+        open.push_back(std::move(it));
+    };
+    enter(folder);
+    while (!open.empty()) {
+        fs::directory_iterator& it = open.back();
+        if (it == fs::directory_iterator()) {
+            open.pop_back();
+            continue;
+        }
+        const fs::directory_entry item = *it;
+        std::error_code stepError;
+        it.increment(stepError);
+        if (stepError) {
+            logWarning("LibraryDatabase: stopped reading folder " + pathForLog(item.path().parent_path()) +
+                       ": " + stepError.message());
+            open.pop_back();
+        }
+        const fs::path& path = item.path();
+        if (known.count(path.native()) != 0) continue;
+        std::error_code statusError;
+        // Symbolic links to folders are not followed, as the standard walk does by default.
+        if (!item.is_symlink(statusError) && item.is_directory(statusError) && !statusError) {
+            enter(path);
+            continue;
+        }
+        statusError.clear();
+        const bool regular = item.is_regular_file(statusError);
+        if (statusError || !regular || path.extension().native() != ".svd") continue;
+        scanFile(ctx, path);
+    }
+}
+
+void LibraryDatabase::scanFile(const std::shared_ptr<AppContext>& ctx, const fs::path& path) {
+    try {
+        nimbjson::json index;
+        const std::shared_ptr<CoverImg> coverImg = DocumentLoader::readIndexAndCover(path, index);
+        if (!index.has("uuid")) return;
+        const std::string uuid = index.at("uuid").asStringRef();
+        // The uuid becomes a configuration key and part of a command line: only the canonical
+        // form is taken, before anything is changed.
+        if (!Config::isDocumentUuid(uuid)) {
+            logWarning("LibraryDatabase: skipped " + pathForLog(path) +
+                       ": its uuid is not in canonical form");
+            return;
+        }
+        auto entry = LibraryDatabaseEntry::create(ctx, uuid);
+        if (index.has("title")) {
+            const std::string title = index.at("title").asString();
+            entry->setTitle(title.empty() ? fileNameUtf8(path) : lenientUtf8(title));
+        }
+        if (index.has("artist")) {
+            const std::string artist = index.at("artist").asString();
+            if (!artist.empty()) entry->setArtist(lenientUtf8(artist));
+        }
+        entry->setPath(path);
+        ctx->config.addRecentDocument(uuid, path);
+        if (coverImg) postCoverTask(ctx, entry, coverImg);
+        addEntry(entry);
+    } catch (const std::exception&) {
+        // Not a document (no zip, no index, a value of the wrong kind): skipped.
+    }
+}
+
+void LibraryDatabase::postCoverTask(const std::shared_ptr<AppContext>& ctx,
+                                    const std::shared_ptr<LibraryDatabaseEntry>& entry,
+                                    const std::shared_ptr<CoverImg>& coverImg) {
+    ctx->scheduler.post([ctx, entry, coverImg] { loadCover(ctx, entry, coverImg); }, 1);
+}
+
+void LibraryDatabase::loadCover(const std::shared_ptr<AppContext>&,
+                                const std::shared_ptr<LibraryDatabaseEntry>& entry,
+                                const std::shared_ptr<CoverImg>& coverImg) {
+    std::shared_ptr<GenericBitmap> bitmap;
+    if (coverImg->type == CoverImg::kPng) {
+        bitmap = GenericBitmap::loadPng(coverImg->data);
+    } else if (coverImg->type == CoverImg::kJpeg) {
+        bitmap = GenericBitmap::loadJpeg(coverImg->data);
+    }
+    if (!bitmap) return;
+    entry->setCover(bitmap->resized(kCoverSize, kCoverSize));
+}
+
+}  // namespace marqo
