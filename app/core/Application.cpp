@@ -17,6 +17,7 @@
 #include "document/model/Document.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/TextConversion.h"
+#include "library/LibraryView.h"
 
 namespace marqo {
 
@@ -138,6 +139,7 @@ void Application::initLanguage() {
 }
 
 std::shared_ptr<LibraryView> Application::getLibraryView() {
+    if (!libraryView) libraryView = LibraryView::create(context);
     return libraryView;
 }
 

@@ -12,6 +12,7 @@
 #include "audio/PlaybackPosController.h"
 #include "audio/PlaybackSpeedController.h"
 #include "document/model/Document.h"
+#include "library/LibraryView.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/app/TestApplication.h"
@@ -42,7 +43,10 @@ TEST(Application, IsTheGlobalApplicationWhileItLivesAndStartsWithoutDocumentAtNo
         ASSERT_TRUE(app.mixer);
         ASSERT_TRUE(app.speedController);
         EXPECT_EQ(app.speedController->speedPercent, 100);
-        EXPECT_EQ(app.getLibraryView(), nullptr);
+        // The library screen is made on first demand and kept.
+        const auto library = app.getLibraryView();
+        ASSERT_TRUE(library);
+        EXPECT_EQ(app.getLibraryView(), library);
     }
     EXPECT_EQ(globalApplication(), nullptr);
     EXPECT_EQ(globalApplicationBase(), nullptr);
@@ -210,10 +214,12 @@ TEST(ApplicationLanguage, TheConfiguredLanguageWinsOverTheSystemOne) {
 
 TEST(ApplicationLanguage, AChangeDropsTheLibraryViewAndShowsTheLibrary) {
     TestApplication app;
+    const std::weak_ptr<LibraryView> before = app.getLibraryView();
     app.addProbe("Library");
     app.onLanguageChange();
     EXPECT_EQ(app.probeLines(), std::vector<std::string>{"Library"});
-    EXPECT_EQ(app.getLibraryView(), nullptr);
+    EXPECT_TRUE(before.expired());
+    EXPECT_NE(app.getLibraryView(), nullptr);
 }
 
 TEST(ApplicationLibrary, SetLibraryFolderStoresTheFolderAsText) {
