@@ -29,8 +29,8 @@ Application::Application(std::shared_ptr<brisel::AssetManager> assets,
     // The callback lives in the configuration, inside the context: it keeps the context only
     // weakly, and never the application, so it stays harmless when a late load changes the
     // configuration after the application is gone.
-    context->config.onChange = [weakContext = std::weak_ptr<AppContext>(context)] {
-        if (auto strong = weakContext.lock()) scheduleConfigSave(strong);
+    context->config.onChange = [weakContext = std::weak_ptr<AppContext>(context), guard = guard] {
+        if (auto strong = weakContext.lock()) scheduleConfigSave(strong->scheduler, guard);
     };
     mixer = deviceFactory ? AudioMixerWin::create(context, std::move(deviceFactory))
                           : AudioMixerWin::create(context);
@@ -206,11 +206,15 @@ void Application::changeSpeed(int delta, int step) {
     context->commands->notifyListener();
 }
 
-void Application::scheduleConfigSave(const std::shared_ptr<AppContext>& context) {
-    context->scheduler.post(
-        [context] {
+void Application::scheduleConfigSave(nimbtask::Scheduler& scheduler,
+                                     const std::shared_ptr<ApplicationGuard>& guard) {
+    // The task holds the guard, never the context: a worker left holding the context's last
+    // reference would destroy the scheduler it runs on, and could outlive the program's exit.
+    // Once the guard is closed the destructor has saved, so a late task saves nothing.
+    scheduler.post(
+        [guard] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            context->config.saveUserData();
+            guard->run([](Application& app) { app.context->config.saveUserData(); });
         },
         2);
 }

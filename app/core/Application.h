@@ -134,7 +134,8 @@ class Application : public ApplicationBase {
   protected:
     // The configuration's change callback: a worker task (priority 2) that saves the user file
     // 200 ms later when it is still dirty. The task holds the context, not the application.
-    static void scheduleConfigSave(const std::shared_ptr<AppContext>& context);
+    static void scheduleConfigSave(nimbtask::Scheduler& scheduler,
+                                   const std::shared_ptr<ApplicationGuard>& guard);
     // The mixer's finish callback (a worker thread): on the UI thread, notifies the command
     // listener and, with the repeat mode on, plays again.
     void onPlaybackFinish();
