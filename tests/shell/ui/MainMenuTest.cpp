@@ -145,6 +145,8 @@ TEST(MainMenu, BadItemsAreSkippedAndAMissingMenuGivesAnEmptyBar) {
         EXPECT_TRUE(menu.getRoot()->children.empty());
         EXPECT_EQ(log.withPrefix("Strumvane E: ").size(), 1u) << section;
         menu.updateCommands();
+        // The refresh hands its tree to the UI queue: run it before the context goes.
+        assets.context->scheduler.pump(0);
     }
     testing::pumpEvents();
 }
