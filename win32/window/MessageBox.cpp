@@ -71,4 +71,8 @@ int runMessageBox(HWND owner, const std::wstring& text, const std::wstring& capt
     return closeAnswer;
 }
 
+int messageBox(const std::wstring& text, const std::wstring& caption, UINT type) {
+    return runMessageBox(nullptr, text, caption, type);
+}
+
 }  // namespace nimbwin

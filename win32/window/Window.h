@@ -199,6 +199,8 @@ LRESULT defWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void runMessageLoop();
 // Ends `runMessageLoop` once the messages posted before it have run (UI thread).
 void postQuit();
+// A message box without owner (start-up failures before any window exists); the answer.
+int messageBox(const std::wstring& text, const std::wstring& caption, UINT type);
 // Destroys every registered window; the program calls it before `main` returns.
 void destroyAllWindows();
 // The number of registered windows and controls.

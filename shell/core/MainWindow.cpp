@@ -1,0 +1,229 @@
+#include "shell/core/MainWindow.h"
+
+#include <gtk/gtk.h>
+
+#include <sstream>
+
+#include "app/context/AppContext.h"
+#include "app/context/GlobalApplication.h"
+#include "app/core/Application.h"
+#include "foundation/base/Log.h"
+#include "views/KeyCombo.h"
+#include "views/ViewGL.h"
+#include "win32/window/Icon.h"
+#include "win32/window/Keys.h"
+#include "win32/window/Menu.h"
+
+namespace marqo {
+
+namespace {
+
+// Two thirds of the work area of the monitor the window is on (else the primary one), centred
+// in it: where a window without a stored size opens.
+nimbwin::Rect defaultPlacement(GtkWidget* handle) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return {};
+    GdkMonitor* monitor = nullptr;
+    GdkWindow* native = handle != nullptr ? gtk_widget_get_window(handle) : nullptr;
+    if (native != nullptr) monitor = gdk_display_get_monitor_at_window(display, native);
+    if (monitor == nullptr) monitor = gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+    if (monitor == nullptr) return {};
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    const int width = area.width * 2 / 3;
+    const int height = area.height * 2 / 3;
+    const int left = area.x + (area.width - width) / 2;
+    const int top = area.y + (area.height - height) / 2;
+    return {left, top, left + width, top + height};
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::shared_ptr<AppContext> context)
+    : appContext(std::move(context)), clientWindow(appContext) {}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::create(std::shared_ptr<PlaybackSpeedController> speedController) {
+    (void)speedController;
+    logInfo("Create Main Window");
+    window = nimbwin::Window::CreateTopLevelWindow();
+    clientWindow.build(window);
+
+    std::shared_ptr<nimbwin::Icon> icon = nimbwin::Icon::Load(101);
+    window->setBigIcon(icon);
+    window->setSmallIcon(icon);
+    setTitle(L"", false);
+
+    shortcuts.build(appContext);
+    menu.build(appContext, shortcuts);
+    window->setMenu(menu.menuBar());
+    relayout();
+
+    window->setOnSize(
+        [this](int width, int height, nimbwin::WindowShowStyle style) { onSize(width, height, style); });
+    window->setOnMove([this](int x, int y) { onMove(x, y); });
+    window->setonDpiChanged(
+        [this](int dpi, const nimbwin::Rect& suggested) { return onDpiChanged(dpi, suggested); });
+    window->setOnKeyDown([this](int key) { return onKey(key); });
+    window->setOnSysKeyDown([this](int key) { return onKey(key); });
+    window->setOnClose([this] { onClose(); });
+    window->setTimer(kPumpIntervalMs, [this] { pumpUiQueue(); });
+    window->setMessageHandler(
+        kWakeUpMessage, [this](nimbwin::UINT, nimbwin::WPARAM, nimbwin::LPARAM) { return pumpUiQueue(); });
+    {
+        std::lock_guard lock(wakeMutex);
+        wakeTarget = window;
+    }
+    restorePlacement();
+}
+
+void MainWindow::restorePlacement() {
+    Config& config = appContext->config;
+    const int x = config.getInt("mainWindow/pos/x", 0);
+    const int y = config.getInt("mainWindow/pos/y", 0);
+    const int w = config.getInt("mainWindow/pos/w", 0);
+    const int h = config.getInt("mainWindow/pos/h", 0);
+    if (w != 0 && h != 0) {
+        if (w < 0) {
+            window->showMaximized();
+        } else {
+            window->move(x, y, w, h, true);
+            window->show();
+        }
+        return;
+    }
+    const nimbwin::Rect placement = defaultPlacement(window->handle);
+    if (placement.right > placement.left && placement.bottom > placement.top)
+        window->setRect(placement, true);
+    window->show();
+}
+
+std::wstring MainWindow::titleText(const std::wstring& documentName, bool modified) {
+    std::wostringstream title;
+    title << L"Strumvane";
+    if (!documentName.empty()) {
+        title << L" [" << documentName << L"]";
+        if (modified) title << L" [M]";
+    }
+    return title.str();
+}
+
+void MainWindow::setTitle(const std::wstring& documentName, bool modified) {
+    if (window) window->setTextW(titleText(documentName, modified));
+}
+
+nimbwin::LRESULT MainWindow::onKey(int virtualKey) {
+    KeyCombo combo;
+    combo.key = virtualKey;
+    combo.shift = nimbwin::isKeyDown(nimbwin::VK_SHIFT);
+    combo.ctrl = nimbwin::isKeyDown(nimbwin::VK_CONTROL);
+    combo.alt = nimbwin::isKeyDown(nimbwin::VK_MENU);
+    if (Application* application = globalApplication()) {
+        if (std::shared_ptr<ViewGL> view = application->getCurrentView()) {
+            if (view->onKey(combo)) return 0;
+        }
+    }
+    return shortcuts.execute(combo) ? 0 : 1;
+}
+
+int MainWindow::onClose() {
+    if (closeHandler) {
+        closeHandler([this] { destroyAndNotify(); });
+    } else {
+        destroyAndNotify();
+    }
+    return 0;
+}
+
+void MainWindow::destroyAndNotify() {
+    if (window && window->handle != nullptr) window->destroy();
+    for (const std::function<void()>& listener : closeListeners) {
+        if (listener) listener();
+    }
+}
+
+void MainWindow::onLanguageChange() {
+    appContext->scheduler.postTo(
+        0,
+        [this] {
+            menu.build(appContext, shortcuts);
+            if (window && window->handle != nullptr) window->setMenu(menu.menuBar());
+        },
+        2);
+}
+
+void MainWindow::updateCommands() {
+    menu.updateCommands();
+}
+
+void MainWindow::setView(const std::shared_ptr<ViewGL>& view) {
+    clientWindow.setView(view);
+    {
+        std::lock_guard lock(viewMutex);
+        viewCopy = clientWindow.getView();
+    }
+    updateCommands();
+}
+
+std::shared_ptr<ViewGL> MainWindow::getView() const {
+    std::lock_guard lock(viewMutex);
+    return viewCopy;
+}
+
+void MainWindow::setRenderThread(const std::shared_ptr<RenderingGLThread>& thread) {
+    clientWindow.setRenderThread(thread);
+    if (!window) return;
+    if (thread) {
+        window->show();
+    } else {
+        window->hide();
+    }
+}
+
+void MainWindow::stopRendering() {
+    clientWindow.stopRendering();
+}
+
+void MainWindow::wakeUp() {
+    std::lock_guard lock(wakeMutex);
+    if (wakeTarget) wakeTarget->postMessage(kWakeUpMessage, 0, 0);
+}
+
+void MainWindow::relayout() {
+    if (!window) return;
+    nimbwin::Rect r = window->getClientRect();
+    r.top = 0;
+    clientWindow.setRect(r);
+}
+
+void MainWindow::onSize(int, int, nimbwin::WindowShowStyle style) {
+    if (style == nimbwin::WindowShowStyle::Minimized) return;
+    relayout();
+    Config& config = appContext->config;
+    if (style == nimbwin::WindowShowStyle::Maximized) {
+        config.setInt("mainWindow/pos/w", -1);
+        return;
+    }
+    const nimbwin::Rect r = window->getWindowRect();
+    config.setInt("mainWindow/pos/w", r.right - r.left);
+    config.setInt("mainWindow/pos/h", r.bottom - r.top);
+}
+
+void MainWindow::onMove(int, int) {
+    const nimbwin::Rect r = window->getWindowRect();
+    appContext->config.setInt("mainWindow/pos/x", r.left);
+    appContext->config.setInt("mainWindow/pos/y", r.top);
+}
+
+nimbwin::LRESULT MainWindow::onDpiChanged(int, const nimbwin::Rect&) {
+    return 0;
+}
+
+nimbwin::LRESULT MainWindow::pumpUiQueue() {
+    appContext->scheduler.pump(0);
+    return 0;
+}
+
+}  // namespace marqo
