@@ -82,6 +82,14 @@ class FretBoard {
     void createChordName(const std::shared_ptr<brisel::Node>& parent, const std::wstring& name, int fret);
     void clearChordName();
     void addBarLine(const std::shared_ptr<brisel::Node>& parent, bool measure, float y);
+    // For a camera fixed on a fret: per wire index, the frets whose spaces lie wholly within
+    // +-6 x (width / height) of that fret's middle; an entry no fret fits keeps its earlier value.
+    // Redraws the debug box when one is shown.
+    void updateCameraRanges(float width, float height);
+    // Marks what a camera fixed on `fret` shows with a translucent box over the neck. Before the
+    // first updateCameraRanges (or the first build) only the fret is kept, and the next
+    // updateCameraRanges draws the box. A missing "marqo3d.fretboard.debug.cam" throws.
+    void showDebugCamera(int fret);
     // Nothing for a string the board does not have or whose node is gone.
     void setStringBrightness(int string, float factor);
 

@@ -94,6 +94,16 @@ FrameHarness::~FrameHarness() {
     }
 }
 
+bool FrameHarness::newContext() {
+    const int width = gl->width();
+    const int height = gl->height();
+    gl.reset();
+    gl = HeadlessGlContext::create(width, height, whyNot);
+    if (!gl) return false;
+    brisel::Cache::instance()->releaseGlResources();
+    return true;
+}
+
 void FrameHarness::frame(ViewGL& view) {
     context->scheduler.pump(kRenderingQueue);
     brisel::Cache::instance()->releaseQueuedGlResources();

@@ -81,6 +81,10 @@ class FrameHarness {
     FrameHarness& operator=(const FrameHarness&) = delete;
 
     bool ready() const { return gl != nullptr; }
+    // What the rendering thread does when its window gets a new GL context: the old context goes,
+    // a new one of the same size is made current and every cached GL handle is forgotten, so the
+    // next frame builds its GL objects again. False (the harness then unusable) when it fails.
+    bool newContext();
     static std::filesystem::path shippedAssets();
 
     // ---- frames and queues ----
