@@ -26,7 +26,7 @@ constexpr int kShutDownPumps = 64;
 }  // namespace
 
 WinApplication::WinApplication()
-    : WinApplication(std::make_shared<brisel::AssetManager>(L"assets"), userConfigPath()) {}
+    : WinApplication(std::make_shared<brisel::AssetManager>(L"assets"), defaultUserConfigPath()) {}
 
 WinApplication::WinApplication(std::shared_ptr<brisel::AssetManager> assets,
                                const std::filesystem::path& userConfigFile,
@@ -54,7 +54,7 @@ WinApplication::~WinApplication() {
     for (int i = 0; i < kShutDownPumps; ++i) context->scheduler.pump(0);
 }
 
-std::filesystem::path WinApplication::userConfigPath() {
+std::filesystem::path WinApplication::defaultUserConfigPath() {
     std::filesystem::path folder = nimbwin::getLocalAppDataPath("Strumvane");
     if (folder.empty()) return {};
     return folder / "config.json";

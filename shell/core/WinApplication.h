@@ -56,7 +56,7 @@ class WinApplication : public Application {
 
     // The user configuration file: "config.json" in the user's "Strumvane" data folder (made
     // when missing); empty when there is no such folder.
-    static std::filesystem::path userConfigPath();
+    static std::filesystem::path defaultUserConfigPath();
 
     // Start-up, the message loop until the main window closes, then rendering stopped and
     // queue 0 pumped once more. The command line is not read. Returns 0.

@@ -65,6 +65,11 @@ std::shared_ptr<Menu> Menu::Create() {
 }
 
 Menu::~Menu() {
+    for (auto& [id, item] : items_) {
+        g_object_unref(item.shortcutLabel);
+        g_object_unref(item.label);
+        g_object_unref(item.widget);
+    }
     if (handle == nullptr) return;
     // A bar set on a window goes with the window, a submenu with its parent menu.
     const bool attached = GTK_IS_MENU(handle) ? gtk_menu_get_attach_widget(GTK_MENU(handle)) != nullptr
@@ -92,6 +97,11 @@ uint32_t Menu::appendItem(const std::wstring& text, const std::wstring& shortcut
     g_signal_connect(item.widget, "activate", G_CALLBACK(MenuSignals::onActivate), nullptr);
     gtk_menu_shell_append(GTK_MENU_SHELL(handle), item.widget);
     gtk_widget_show_all(item.widget);
+    // The item's widgets are kept: a state refresh queued before the window (and with it the
+    // menu bar's items) was destroyed must find them still allocated.
+    g_object_ref(item.widget);
+    g_object_ref(item.label);
+    g_object_ref(item.shortcutLabel);
     showText(item, shortcut.empty() ? text : text + L"\t" + shortcut);
     items_[id] = item;
     commands[id] = std::move(handler);

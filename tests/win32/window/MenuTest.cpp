@@ -101,5 +101,42 @@ TEST_F(WindowTest, MenuBarSitsAboveTheClientArea) {
     EXPECT_TRUE(gtk_widget_is_ancestor(bar->handle, top->handle));
 }
 
+// Counts GTK's critical messages while it lives (a widget used after it was freed reports one).
+class CriticalCounter {
+  public:
+    CriticalCounter() {
+        id_ = g_log_set_handler("Gtk", G_LOG_LEVEL_CRITICAL, count, &count_);
+        objectId_ = g_log_set_handler("GLib-GObject", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+                                      count, &count_);
+    }
+    ~CriticalCounter() {
+        g_log_remove_handler("Gtk", id_);
+        g_log_remove_handler("GLib-GObject", objectId_);
+    }
+    int count() const { return count_; }
+
+  private:
+    static void count(const gchar*, GLogLevelFlags, const gchar*, gpointer data) { ++*static_cast<int*>(data); }
+    int count_ = 0;
+    guint id_ = 0, objectId_ = 0;
+};
+
+TEST_F(WindowTest, ItemsChangedAfterTheirWindowWasDestroyedAreStillValid) {
+    auto top = shownTopLevel();
+    auto bar = Menu::Create();
+    auto file = bar->appendSubMenu(L"&File");
+    const uint32_t id = file->appendItem(L"&Quit", L"ctrl+q", [] {});
+    top->setMenu(bar);
+    marqo::testing::waitShown(bar->handle);
+    top->destroy();
+    // A state refresh queued before the window went arrives now.
+    CriticalCounter criticals;
+    file->enableItem(id, false);
+    file->checkItem(id, true);
+    file->setItemTextAndShortcut(id, L"&Beenden", L"ctrl+q");
+    EXPECT_EQ(criticals.count(), 0);
+    EXPECT_EQ(file->getItemText(id), L"&Beenden\tctrl+q");
+}
+
 }  // namespace
 }  // namespace nimbwin::testing

@@ -1,0 +1,135 @@
+#include "shell/core/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "tests/shell/core/ShellAppFixture.h"
+#include "tests/support/CaseName.h"
+#include "win32/window/Window.h"
+
+namespace marqo::testing {
+namespace {
+
+struct TitleCase {
+    std::string name;
+    std::wstring documentName;
+    bool modified;
+    std::wstring title;
+};
+
+TEST(MainWindowTitle, NameAndModifiedFlag) {
+    const TitleCase cases[] = {
+        {"no document", L"", false, L"Strumvane"},
+        {"saved document", L"a.svd", false, L"Strumvane [a.svd]"},
+        {"modified document", L"a.svd", true, L"Strumvane [a.svd] [M]"},
+        {"modified without a name", L"", true, L"Strumvane"},
+    };
+    for (const TitleCase& c : cases) {
+        EXPECT_EQ(MainWindow::titleText(c.documentName, c.modified), c.title) << c.name;
+    }
+}
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override { SV_REQUIRE_DISPLAY(); }
+
+    static void create(ShellApp& app) {
+        app.getMainWindow().create(app.speedController);
+        ASSERT_TRUE(waitShown(app.getMainWindow().window->handle));
+    }
+};
+
+TEST_F(MainWindowTest, StoredPlacementIsRestoredExactly) {
+    ShellApp app(R"({"mainWindow": {"pos": {"x": 40, "y": 30, "w": 700, "h": 500}}})");
+    create(app);
+    const nimbwin::Rect r = app.getMainWindow().window->getWindowRect();
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.top, 30);
+    EXPECT_EQ(r.right - r.left, 700);
+    EXPECT_EQ(r.bottom - r.top, 500);
+    EXPECT_EQ(app.getMainWindow().window->getTextW(), L"Strumvane");
+}
+
+TEST_F(MainWindowTest, WithoutStoredSizeItOpensOnTwoThirdsOfTheWorkArea) {
+    for (const char* config : {R"({"mainWindow": {"pos": {"x": 40, "y": 30, "w": 0, "h": 500}}})",
+                               R"({"mainWindow": {"pos": {"x": 40, "y": 30, "w": 700, "h": 0}}})"}) {
+        ShellApp app(config);
+        create(app);
+        GdkRectangle area;
+        gdk_monitor_get_workarea(gdk_display_get_primary_monitor(gdk_display_get_default()), &area);
+        const nimbwin::Rect r = app.getMainWindow().window->getWindowRect();
+        EXPECT_EQ(r.right - r.left, area.width * 2 / 3) << config;
+        EXPECT_EQ(r.bottom - r.top, area.height * 2 / 3) << config;
+    }
+}
+
+TEST_F(MainWindowTest, MaximizedPlacementLeavesStoredPositionUnused) {
+    ShellApp app(R"({"mainWindow": {"pos": {"x": 40, "y": 30, "w": -1, "h": 500}}})");
+    create(app);
+    const nimbwin::Rect r = app.getMainWindow().window->getWindowRect();
+    EXPECT_FALSE(r.left == 40 && r.top == 30 && r.bottom - r.top == 500);
+}
+
+TEST_F(MainWindowTest, MovingAndResizingStoreThePlacement) {
+    ShellApp app(R"({"mainWindow": {"pos": {"x": 40, "y": 30, "w": 700, "h": 500}}})");
+    create(app);
+    app.getMainWindow().window->move(120, 90, 640, 420);
+    Config& config = app.context->config;
+    EXPECT_TRUE(app.pumpUntil([&] {
+        return config.getInt("mainWindow/pos/x", 0) == 120 && config.getInt("mainWindow/pos/y", 0) == 90 &&
+               config.getInt("mainWindow/pos/w", 0) == 640 && config.getInt("mainWindow/pos/h", 0) == 420;
+    }));
+}
+
+TEST_F(MainWindowTest, CancelledCloseKeepsTheWindowAndRunsNoListener) {
+    ShellApp app;
+    create(app);
+    MainWindow& window = app.getMainWindow();
+    std::function<void()> held;
+    int listened = 0;
+    window.closeHandler = [&](std::function<void()> then) { held = std::move(then); };
+    window.closeListeners.push_back([&] { ++listened; });
+    sendDelete(window.window->handle);
+    ASSERT_TRUE(held);
+    EXPECT_NE(window.window->handle, nullptr);
+    EXPECT_EQ(listened, 0);
+
+    // The continuation destroys the window first, then runs the listeners in order.
+    std::string order;
+    window.closeListeners.push_back([&] { order += window.window->handle == nullptr ? "gone," : "alive,"; });
+    window.closeListeners.push_back([&] { order += "second"; });
+    held();
+    EXPECT_EQ(window.window->handle, nullptr);
+    EXPECT_EQ(listened, 1);
+    EXPECT_EQ(order, "gone,second");
+}
+
+TEST_F(MainWindowTest, WokenTaskRunsWellBeforeTheTimerTick) {
+    ShellApp app;
+    create(app);
+    // The best of a few tries: the timer alone would take up to 100 ms.
+    auto best = std::chrono::milliseconds(1000);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::atomic<bool> ran{false};
+        const auto start = std::chrono::steady_clock::now();
+        app.context->postToUiThread([&] { ran = true; });
+        ASSERT_TRUE(pumpUntil([&] { return ran.load(); }, 1000));
+        best = std::min(best, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - start));
+    }
+    EXPECT_LT(best.count(), 50);
+}
+
+TEST_F(MainWindowTest, QueuedTaskWithoutWakeUpRunsOnTheTimer) {
+    ShellApp app;
+    create(app);
+    std::atomic<bool> ran{false};
+    app.context->scheduler.postTo(0, [&] { ran = true; }, 1);
+    EXPECT_TRUE(pumpUntil([&] { return ran.load(); }, 1000));
+}
+
+}  // namespace
+}  // namespace marqo::testing
