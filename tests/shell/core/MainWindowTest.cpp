@@ -127,7 +127,8 @@ TEST_F(MainWindowTest, QueuedTaskWithoutWakeUpRunsOnTheTimer) {
     ShellApp app;
     create(app);
     std::atomic<bool> ran{false};
-    app.context->scheduler.postTo(0, [&] { ran = true; }, 1);
+    app.context->scheduler.postTo(
+        0, [&] { ran = true; }, 1);
     EXPECT_TRUE(pumpUntil([&] { return ran.load(); }, 1000));
 }
 

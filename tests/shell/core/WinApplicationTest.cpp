@@ -13,7 +13,7 @@ namespace {
 
 TEST(WinApplicationLanguage, LocaleNamesBecomeLanguageKeys) {
     const std::pair<std::string, std::string> cases[] = {
-        {"de_DE.UTF-8", "de_de"},   {"en-US", "en_us"}, {"sr_RS@latin", "sr_rs"},
+        {"de_DE.UTF-8", "de_de"},     {"en-US", "en_us"},           {"sr_RS@latin", "sr_rs"},
         {"zh-Hant-TW", "zh_hant_tw"}, {"pt_BR.utf8@euro", "pt_br"}, {"", ""},
     };
     for (const auto& [locale, language] : cases) {

@@ -106,8 +106,8 @@ class CriticalCounter {
   public:
     CriticalCounter() {
         id_ = g_log_set_handler("Gtk", G_LOG_LEVEL_CRITICAL, count, &count_);
-        objectId_ = g_log_set_handler("GLib-GObject", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-                                      count, &count_);
+        objectId_ = g_log_set_handler(
+            "GLib-GObject", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), count, &count_);
     }
     ~CriticalCounter() {
         g_log_remove_handler("Gtk", id_);
@@ -116,7 +116,9 @@ class CriticalCounter {
     int count() const { return count_; }
 
   private:
-    static void count(const gchar*, GLogLevelFlags, const gchar*, gpointer data) { ++*static_cast<int*>(data); }
+    static void count(const gchar*, GLogLevelFlags, const gchar*, gpointer data) {
+        ++*static_cast<int*>(data);
+    }
     int count_ = 0;
     guint id_ = 0, objectId_ = 0;
 };
