@@ -219,6 +219,10 @@ void WindowBase::setFocus() {
     gtk_widget_grab_focus(target);
 }
 
+void WindowBase::setFocusOnClick(bool takesFocus) {
+    if (handle != nullptr) gtk_widget_set_focus_on_click(handle, takesFocus);
+}
+
 void WindowBase::setCapture() {}
 void WindowBase::releaseCapture() {}
 

@@ -49,6 +49,9 @@ class WindowBase : public std::enable_shared_from_this<WindowBase> {
     void setTextW(const std::wstring& text);
 
     void setFocus();
+    // Whether a mouse click gives the window the keyboard focus (true by default for controls
+    // that take focus); a toolbar's buttons leave it where it is.
+    void setFocusOnClick(bool takesFocus);
     // Capture is the pointer grab GTK holds from a press to its release; these do nothing more.
     void setCapture();
     void releaseCapture();
