@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "document/model/Document.h"
 #include "document/model/Event.h"
 #include "document/model/Lyrics.h"
@@ -18,6 +16,7 @@
 #include "hud/HudLyricsView.h"
 #include "hud/HudPlaybackSpeed.h"
 #include "hud/HudTrackName.h"
+#include "tests/support/CommandNames.h"
 #include "tests/views/FrameTest.h"
 #include "tests/views/TestTablatureView.h"
 
@@ -25,57 +24,6 @@ namespace marqo {
 namespace {
 
 using testing::FrameHarness;
-
-// The first words of the program's command lines (the command table, "FullScreen" included).
-const std::set<std::string> kCommands = {"PlayPause",
-                                         "Play",
-                                         "Pause",
-                                         "Restart",
-                                         "Stop",
-                                         "RewindToBegin",
-                                         "Move",
-                                         "RepeatModeToggle",
-                                         "RunUpToggle",
-                                         "Undo",
-                                         "Redo",
-                                         "Overview",
-                                         "Marqo2d",
-                                         "Marqo25d",
-                                         "Marqo3d",
-                                         "Library",
-                                         "AddBackingTrack",
-                                         "AddCoverImage",
-                                         "RemoveBackingTrack",
-                                         "RemoveCoverImage",
-                                         "ReloadConfig",
-                                         "Language",
-                                         "Speed",
-                                         "Open",
-                                         "OpenDocUuid",
-                                         "Save",
-                                         "SaveAs",
-                                         "ImportTab",
-                                         "Reimport",
-                                         "ReimportFrom",
-                                         "CamPos",
-                                         "Track",
-                                         "CloseDocument",
-                                         "PrintSections",
-                                         "SetSection",
-                                         "AddLibrary",
-                                         "ImportToLibrary",
-                                         "Exit",
-                                         "About",
-                                         "ToggleDebugHud",
-                                         "DebugHud",
-                                         "CheckUpdate",
-                                         "OpenInBrowser",
-                                         "FFmpegSettings",
-                                         "DocInfo",
-                                         "SelectLyricLine",
-                                         "FullScreen",
-                                         "OpenConsole",
-                                         "TestUi"};
 
 struct WindowSize {
     int width;
@@ -189,8 +137,7 @@ TEST_P(ShippedHudTest, EveryCommandLineNamesACommand) {
         auto* button = dynamic_cast<HudButton*>(w.get());
         if (!button) continue;
         if (button->cmd.empty()) continue;  // a panel under a text
-        const std::string first = button->cmd.substr(0, button->cmd.find(' '));
-        EXPECT_TRUE(kCommands.count(first)) << w->id << ": " << button->cmd;
+        EXPECT_TRUE(testing::namesProgramCommand(button->cmd)) << w->id << ": " << button->cmd;
     }
 }
 

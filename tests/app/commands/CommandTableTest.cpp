@@ -2,11 +2,14 @@
 // shows them, and the state each command reports before its behaviour is written.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/commands/DialogCommands.h"
 #include "app/commands/FileCommands.h"
 #include "app/commands/PlaybackCommands.h"
 #include "app/commands/ViewCommands.h"
 #include "document/model/Document.h"
+#include "tests/support/CommandNames.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/app/TestApplication.h"
 
@@ -86,6 +89,15 @@ TEST(CommandTable, ListsTheFortyThreeCommandsWithTheirAliasesInByteOrder) {
         "Undo - Reverts last change on the document.",
     };
     EXPECT_EQ(lines, expected);
+}
+
+// The list of command names that the tests of shipped configuration check lines against.
+TEST(CommandTable, SharedListOfNamesIsTheRegistrysOwn) {
+    TestApplication app;
+    std::set<std::string> names;
+    for (const std::string& line : listing(app)) names.insert(line.substr(0, line.find(' ')));
+    EXPECT_EQ(names, testing::applicationCommandNames());
+    for (const std::string& shell : testing::shellCommandNames()) EXPECT_FALSE(names.count(shell)) << shell;
 }
 
 // The primary names of the commands that need a document.

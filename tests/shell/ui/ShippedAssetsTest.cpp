@@ -1,10 +1,9 @@
 // The shipped "mainMenu", "mainToolbar/content" and "mainShortcuts": every command line names a
-// command of the program, every text key has a text in every language of the texts.
+// command of the program, every text key has a text in every language of the texts, every
+// toolbar icon renders with visible pixels at 16 px.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -13,71 +12,14 @@
 #include "app/context/CommandsExecutor.h"
 #include "foundation/base/TextConversion.h"
 #include "foundation/json/Parser.h"
+#include "tests/support/CommandNames.h"
+#include "win32/dialogs/BitmapLoaders.h"
+#include "win32/window/Bitmap.h"
 
 namespace marqo {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every name and alias of the command language, the shell's own three included.
-const std::set<std::string>& commandWords() {
-    static const std::set<std::string> words = {"move",
-                                                "undo",
-                                                "redo",
-                                                "addbackingtrack",
-                                                "addcoverimage",
-                                                "removebackingtrack",
-                                                "removecoverimage",
-                                                "playpause",
-                                                "play",
-                                                "pause",
-                                                "restart",
-                                                "stop",
-                                                "rewindtobegin",
-                                                "library",
-                                                "overview",
-                                                "marqo2d",
-                                                "marqo25d",
-                                                "marqo3d",
-                                                "repeatmodetoggle",
-                                                "runuptoggle",
-                                                "reloadconfig",
-                                                "language",
-                                                "speed",
-                                                "open",
-                                                "opendocuuid",
-                                                "save",
-                                                "saveas",
-                                                "importtab",
-                                                "reimport",
-                                                "reimportfrom",
-                                                "campos",
-                                                "track",
-                                                "closedocument",
-                                                "printsections",
-                                                "setsection",
-                                                "addlibrary",
-                                                "importtolibrary",
-                                                "exit",
-                                                "about",
-                                                "toggledebughud",
-                                                "debughud",
-                                                "checkupdate",
-                                                "openinbrowser",
-                                                "ffmpegsettings",
-                                                "docinfo",
-                                                "selectlyricline",
-                                                "fullscreen",
-                                                "openconsole",
-                                                "testui"};
-    return words;
-}
-
-std::string firstWordLower(const std::string& line) {
-    std::string word = CommandsExecutor::splitLine(line).front();
-    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
-    return word;
-}
 
 struct Shipped {
     Shipped() {
@@ -101,7 +43,7 @@ struct Shipped {
         EXPECT_EQ(found->second, languages) << where << ": " << key << " lacks a language";
     }
     void expectCommand(const std::string& line, const std::string& where) const {
-        EXPECT_TRUE(commandWords().count(firstWordLower(line))) << where << ": unknown command line " << line;
+        EXPECT_TRUE(testing::namesProgramCommand(line)) << where << ": unknown command line " << line;
     }
 
     std::shared_ptr<AppContext> context;
@@ -146,6 +88,35 @@ TEST(ShippedShellAssets, ShortcutsAndMenuNameKnownCommandsAndTexts) {
         look(shipped.context->config.get("mainMenu"));
         EXPECT_TRUE(found) << language;
     }
+}
+
+TEST(ShippedShellAssets, ToolbarNamesKnownCommandsTextsAndIconsThatRender) {
+    Shipped shipped;
+    const nimbjson::json content = shipped.context->config.get("mainToolbar/content");
+    ASSERT_EQ(content.type(), nimbjson::Type::Array);
+    int buttons = 0;
+    for (const auto& item : content.asArray()) {
+        if (item.at("type").asString() != "cmd") continue;
+        ++buttons;
+        const std::string line = item.at("cmd").asString();
+        shipped.expectCommand(line, "mainToolbar");
+        shipped.expectText(item.at("tooltip").asString(), "mainToolbar " + line);
+        ASSERT_GT(item.at("icon").size(), 0u) << line;
+        for (const auto& name : item.at("icon").asArray()) {
+            const fs::path file = fs::path(SV_SOURCE_DIR) / "assets" / name.asString();
+            ASSERT_TRUE(fs::is_regular_file(file)) << file;
+            auto bitmap = nimbui::loadSvgBitmap(file, 16);
+            ASSERT_EQ(bitmap->width(), 16);
+            const std::vector<uint8_t> pixels = bitmap->getPixels();
+            int opaque = 0;
+            for (size_t i = 3; i < pixels.size(); i += 4) opaque += pixels[i] > 0;
+            EXPECT_GT(opaque, 16) << file << " renders blank";
+        }
+    }
+    EXPECT_EQ(buttons, 14);
+    shipped.expectText("playback_speed", "mainToolbar playSpeed");
+    EXPECT_EQ(shipped.context->config.get("mainToolbar/size").asInt(), 32);
+    EXPECT_EQ(shipped.context->config.get("mainToolbar/separatorSize").asInt(), 8);
 }
 
 }  // namespace
