@@ -40,6 +40,14 @@ std::string getSystemName() {
 #endif
 }
 
+std::string getUpdatePlatformKey() {
+#if defined(_WIN32)
+    return "win64";
+#else
+    return "linux64";
+#endif
+}
+
 std::string getProductName() {
     return "Strumvane";
 }

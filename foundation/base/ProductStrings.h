@@ -17,5 +17,7 @@ std::wstring getUserAgent();             // "Strumvane/5.0 Linux x64 (Linux)"
 std::string getPlatformName();
 // The operating-system word of the user agent: "Linux", "Windows".
 std::string getSystemName();
+// The key of this platform's entry in the update server's reply: "linux64", "win64".
+std::string getUpdatePlatformKey();
 
 }  // namespace marqo

@@ -51,6 +51,12 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+// libcurl's progress callback: a non-zero answer aborts the transfer.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto& abort = *static_cast<const std::function<bool()>*>(user);
+    return abort() ? 1 : 0;
+}
+
 bool isRedirect(long code) {
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
@@ -138,6 +144,11 @@ Response HttpClient::send(const Request& request) {
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hop);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &hop);
+    if (options_.abort) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &options_.abort);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
 
     // Redirects are followed here rather than by libcurl, which cannot refuse only the step from
     // https to http; the timeout covers the whole chain.
@@ -147,7 +158,7 @@ Response HttpClient::send(const Request& request) {
     for (int redirects = 0;; ++redirects) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) throw HttpOpenRequestException();
+        if (left <= 0 || (options_.abort && options_.abort())) throw HttpOpenRequestException();
         hop.body.clear();
         hop.headersDone = false;
         hop.tooLarge = false;

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,9 @@ struct HttpClientOptions {
     std::chrono::milliseconds connectTimeout{marqo::limits::kHttpConnectTimeoutMs};
     std::chrono::milliseconds exchangeTimeout{marqo::limits::kHttpExchangeTimeoutMs};
     std::string caFile;  // a CA bundle instead of the system's store (UTF-8 path); empty: the system's
+    // Asked while an exchange runs (at least once a second, also while it stalls): true ends it
+    // at once, as a failed request. Empty: never.
+    std::function<bool()> abort;
 };
 
 class Response {

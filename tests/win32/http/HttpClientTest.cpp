@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "foundation/base/ProductStrings.h"
 #include "foundation/base/TextConversion.h"
@@ -127,6 +129,22 @@ TEST_F(HttpClientTest, StalledServerEndsWithinTheTimeout) {
         EXPECT_EQ(response.getStatusCode(), 200);
         EXPECT_THROW(response.readBody(), HttpDownloadException);
     }
+}
+
+TEST_F(HttpClientTest, AbortEndsAStalledExchangeLongBeforeItsTimeout) {
+    LoopbackServer server([](const SeenRequest&) { return Reply{"", true}; });
+    std::atomic<bool> stop{false};
+    HttpClientOptions options;  // the program's own timeouts: 30 s for the exchange
+    options.abort = [&] { return stop.load(); };
+    HttpClient client(marqo::getUserAgent(), options);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(client.send(get(local("http", server.port()))), HttpOpenRequestException);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST_F(HttpClientTest, ConnectionFailures) {
