@@ -1,5 +1,6 @@
 #include "shell/core/TestSeams.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,14 @@
 #include "win32/window/FileDialog.h"
 
 namespace marqo {
+
+namespace {
+std::atomic<bool> fileAnswersInstalled{false};
+}  // namespace
+
+bool testFileAnswersInstalled() {
+    return fileAnswersInstalled;
+}
 
 #ifdef SV_TEST_SEAMS
 namespace {
@@ -66,6 +75,7 @@ void installFileAnswers(const char* file) {
                                 : std::string("File answer: cancel"));
         return answer;
     });
+    fileAnswersInstalled = true;
 }
 
 }  // namespace

@@ -14,4 +14,8 @@ namespace marqo {
 
 void installTestSeams();
 
+// Whether the file answers are installed: the program then logs its error boxes as error lines
+// instead of showing them, since no one is there to press OK.
+bool testFileAnswersInstalled();
+
 }  // namespace marqo

@@ -1,7 +1,24 @@
-// The platform operations of the application that the full shell fills in: dialogs, file
-// questions, full-screen mode, web pages. Until then each says it is missing and does nothing.
+// The platform operations of the windowed application: the dialogs, the file and folder
+// questions, error boxes, web pages, full-screen mode and the shell's own commands.
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/context/AppContext.h"
 #include "foundation/base/Log.h"
+#include "foundation/base/TextConversion.h"
+#include "shell/core/OpenUrl.h"
+#include "shell/core/ShellCommands.h"
+#include "shell/core/TestSeams.h"
 #include "shell/core/WinApplication.h"
+#include "shell/dialogs/AboutDlg.h"
+#include "shell/dialogs/DocInfoDlg.h"
+#include "shell/dialogs/FFmpegProgressDlg.h"
+#include "shell/dialogs/FFmpegSettingsDlg.h"
+#include "shell/dialogs/UnsavedDlg.h"
+#include "shell/dialogs/UpgradeDlg.h"
+#include "win32/window/FileDialog.h"
+#include "win32/window/Window.h"
 
 namespace marqo {
 
@@ -11,9 +28,42 @@ void missing(const char* operation) {
     logError(std::string(operation) + ": not available in this build");
 }
 
+// One filter of a file question: the text key of its name and its patterns.
+struct Filter {
+    const wchar_t* textKey;
+    std::wstring patterns;
+};
+
+// The remembered folder of `key` when it names a folder that exists (a question given a start
+// folder that is not one would fail without asking). A folder whose check fails
+// for another reason than its absence (no permission, a loop of links) is not used either:
+// the question opens wherever the system chooses, with a warning line, rather than failing.
+std::optional<std::wstring> rememberedFolder(Config& config, const char* key) {
+    const std::string folder = config.getString(key, "");
+    if (folder.empty()) return std::nullopt;
+    std::error_code error;
+    const bool exists = std::filesystem::is_directory(std::filesystem::path(folder), error);
+    if (error) {
+        logWarning(std::string("Remembered folder ") + key + " " + quotePathForLog(folder) +
+                   " cannot be checked (" + error.message() + "); not used");
+        return std::nullopt;
+    }
+    if (!exists) return std::nullopt;
+    return wideFromUtf8(folder);
+}
+
 }  // namespace
 
-void WinApplication::platformConstruct() {}
+void WinApplication::platformConstruct() {
+    aboutDlg = std::make_shared<AboutDlg>(context);
+    docInfoDlg = std::make_shared<DocInfoDlg>(context);
+    ffmpegSettingsDlg = std::make_shared<FFmpegSettingsDlg>(context);
+    ffmpegProgressDlg = std::make_shared<FFmpegProgressDlg>(context);
+    unsavedDlg = std::make_shared<UnsavedDlg>(context);
+    upgradeDlg = std::make_shared<UpgradeDlg>(context);
+    context->commands->add(std::make_shared<CmdFullScreen>());
+    context->commands->add(std::make_shared<CmdTestUi>());
+}
 
 void WinApplication::platformBuildFullScreenWindow() {}
 
@@ -25,73 +75,114 @@ void WinApplication::platformSetFullScreenView(const std::shared_ptr<ViewGL>&) {
     missing("setCurrentView (full screen)");
 }
 
-void WinApplication::platformShowUnsavedDialog(std::function<bool()>, std::function<void()>) {
-    missing("runAfterDocSaved (unsaved-changes dialog)");
+void WinApplication::platformShowUnsavedDialog(std::function<bool()> save, std::function<void()> then) {
+    unsavedDlg->show(mainWindow.window, std::move(save), std::move(then));
 }
 
-void WinApplication::showErrorMessage(const std::wstring&, const std::wstring&) {
-    missing("showErrorMessage");
+void WinApplication::showErrorMessage(const std::wstring& text, const std::wstring& caption) {
+    // The box is shown by the UI thread; the task reaches the application through its guard.
+    context->scheduler.runOrPost(0, [guard = guard, text, caption] {
+        guard->run([&](Application& app) {
+            if (testFileAnswersInstalled()) {
+                logError("Error box: " + utf8FromWide(caption) + ": " + utf8FromWide(text));
+                return;
+            }
+            auto& windowed = static_cast<WinApplication&>(app);
+            if (windowed.mainWindow.window) {
+                windowed.mainWindow.window->messageBox(text, caption, nimbwin::MB_ICONERROR | nimbwin::MB_OK);
+            } else {
+                logError("Error box: " + utf8FromWide(caption) + ": " + utf8FromWide(text));
+            }
+        });
+    });
+}
+
+// One file question: its filters (the first selected), default extension and, when the
+// remembered folder exists, that folder to start in.
+static Application::FilePath askFile(WinApplication& app, nimbwin::FileDialogMode mode,
+                                     const std::vector<Filter>& filters, const wchar_t* extension,
+                                     const char* folderKey, const std::wstring& proposedName = {}) {
+    nimbwin::FileDialog dialog;
+    std::vector<std::pair<std::wstring, std::wstring>> named;
+    for (const Filter& filter : filters)
+        named.emplace_back(app.context->texts.getText(filter.textKey), filter.patterns);
+    dialog.setFilters(named, 1, extension);
+    if (auto folder = rememberedFolder(app.context->config, folderKey)) dialog.setFolder(*folder);
+    if (!proposedName.empty()) dialog.setFileName(proposedName);
+    const bool chosen = mode == nimbwin::FileDialogMode::Save ? dialog.showSave() : dialog.showOpen();
+    if (!chosen) return std::nullopt;
+    return std::filesystem::path(utf8FromWide(dialog.result));
 }
 
 Application::FilePath WinApplication::askTabFile() {
-    missing("askTabFile");
-    return {};
+    FilePath chosen =
+        askFile(*this, nimbwin::FileDialogMode::Open,
+                {{L"guitar_pro_files", L"*.gp;*.gpx;*.gp3;*.gp4;*.gp5"}, {L"all_files", L"*.*"}}, L"gp",
+                "folders/tab");
+    if (chosen) context->config.setString("folders/tab", chosen->parent_path().string());
+    return chosen;
 }
 
 Application::FilePath WinApplication::askBackingTrackFile() {
-    missing("askBackingTrackFile");
-    return {};
+    const bool converts = !context->config.getString("ffmpeg/path", "").empty();
+    return askFile(*this, nimbwin::FileDialogMode::Open,
+                   {{L"supported_audio_files", converts ? L"*.*" : L"*.mp3"},
+                    {L"mp3_files", L"*.mp3"},
+                    {L"all_files", L"*.*"}},
+                   L"mp3", "folders/backingTrack");
 }
 
 Application::FilePath WinApplication::askDocumentFile() {
-    missing("askDocumentFile");
-    return {};
+    return askFile(*this, nimbwin::FileDialogMode::Open,
+                   {{L"strumvane_documents", L"*.svd"}, {L"all_files", L"*.*"}}, L"svd", "folders/doc");
 }
 
-Application::FilePath WinApplication::askSaveAsFile(const std::wstring&) {
-    missing("askSaveAsFile");
-    return {};
+Application::FilePath WinApplication::askSaveAsFile(const std::wstring& proposedName) {
+    return askFile(*this, nimbwin::FileDialogMode::Save, {{L"strumvane_documents", L"*.svd"}}, L"svd",
+                   "folders/doc", proposedName);
 }
 
 Application::FilePath WinApplication::askCoverImageFile() {
-    missing("askCoverImageFile");
-    return {};
+    return askFile(*this, nimbwin::FileDialogMode::Open,
+                   {{L"supported_image_files", L"*.png;*.jpg"}, {L"all_files", L"*.*"}}, L"png",
+                   "folders/img");
 }
 
 void WinApplication::chooseLibraryFolder() {
-    missing("chooseLibraryFolder");
+    nimbwin::FileDialog dialog;
+    if (dialog.showPickFolder()) setLibraryFolder(std::filesystem::path(utf8FromWide(dialog.result)));
 }
 
 void WinApplication::importToLibrary() {
-    missing("importToLibrary");
+    logError("Import To Library is not supported on Linux");
 }
 
 void WinApplication::importToLibraryAlt() {
-    missing("importToLibraryAlt");
+    importToLibrary();
 }
 
 void WinApplication::showAbout() {
-    missing("showAbout");
+    aboutDlg->show(mainWindow.window);
 }
 
 void WinApplication::showFFmpegSettings() {
-    missing("showFFmpegSettings");
+    ffmpegSettingsDlg->show(mainWindow.window);
 }
 
-void WinApplication::showFFmpegProgress(const std::shared_ptr<AudioConverter>&) {
-    missing("showFFmpegProgress");
+void WinApplication::showFFmpegProgress(const std::shared_ptr<AudioConverter>& converter) {
+    ffmpegProgressDlg->show(mainWindow.window, converter);
 }
 
-void WinApplication::showDocInfo(const DocInfo&, std::function<void(const DocInfo&)>) {
-    missing("showDocInfo");
+void WinApplication::showDocInfo(const DocInfo& info, std::function<void(const DocInfo&)> onEdited) {
+    docInfoDlg->show(mainWindow.window, info, std::move(onEdited));
 }
 
-void WinApplication::showUpgradeDialog(bool, const std::string&, const std::string&) {
-    missing("showUpgradeDialog");
+void WinApplication::showUpgradeDialog(bool found, const std::string& version, const std::string& url) {
+    upgradeDlg->show(mainWindow.window, found, version, url);
 }
 
-void WinApplication::openUrl(const std::string&) {
-    missing("openUrl");
+void WinApplication::openUrl(const std::string& url) {
+    marqo::openUrl(url);
 }
 
 void WinApplication::toggleFullScreen() {
