@@ -46,7 +46,6 @@ MainWindow::MainWindow(std::shared_ptr<AppContext> context)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::create(std::shared_ptr<PlaybackSpeedController> speedController) {
-    (void)speedController;
     logInfo("Create Main Window");
     window = nimbwin::Window::CreateTopLevelWindow();
     clientWindow.build(window);
@@ -59,6 +58,7 @@ void MainWindow::create(std::shared_ptr<PlaybackSpeedController> speedController
     shortcuts.build(appContext);
     menu.build(appContext, shortcuts);
     window->setMenu(menu.menuBar());
+    toolbar.build(appContext, window, std::move(speedController), shortcuts);
     relayout();
 
     window->setOnSize(
@@ -155,6 +155,7 @@ void MainWindow::onLanguageChange() {
 }
 
 void MainWindow::updateCommands() {
+    toolbar.updateCommands();
     menu.updateCommands();
 }
 
@@ -194,7 +195,7 @@ void MainWindow::wakeUp() {
 void MainWindow::relayout() {
     if (!window) return;
     nimbwin::Rect r = window->getClientRect();
-    r.top = 0;
+    r.top = toolbar.relayout(r.right - r.left);
     clientWindow.setRect(r);
 }
 
@@ -217,7 +218,10 @@ void MainWindow::onMove(int, int) {
     appContext->config.setInt("mainWindow/pos/y", r.top);
 }
 
-nimbwin::LRESULT MainWindow::onDpiChanged(int, const nimbwin::Rect&) {
+nimbwin::LRESULT MainWindow::onDpiChanged(int dpi, const nimbwin::Rect&) {
+    // The suggested rectangle is not applied: the window keeps its size, only the toolbar
+    // rescales (the client window follows at the next size change).
+    toolbar.onDpiChanged(dpi);
     return 0;
 }
 

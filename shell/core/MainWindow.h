@@ -18,6 +18,7 @@
 
 #include "shell/core/ClientWindow.h"
 #include "shell/ui/MainMenu.h"
+#include "shell/ui/MainToolbar.h"
 #include "shell/ui/WinMainShortcuts.h"
 #include "win32/window/Rect.h"
 #include "win32/window/WinTypes.h"
@@ -73,6 +74,7 @@ class MainWindow {
 
     std::shared_ptr<AppContext> appContext;
     std::shared_ptr<nimbwin::Window> window;
+    MainToolbar toolbar;
     MainMenu menu;
     WinMainShortcuts shortcuts;
     ClientWindow clientWindow;
