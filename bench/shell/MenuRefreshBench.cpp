@@ -35,9 +35,15 @@ void collectCommands(const nimbjson::json& item, AppContext& context) {
         for (const auto& child : item.asArray()) collectCommands(child, context);
 }
 
-// The shipped menu and toolbar in a main window, every command scripted.
+// The shipped menu and toolbar in a main window, every command scripted. Without a display the
+// benchmark is skipped; the log stays silent while the bars live.
 struct ShippedBars {
-    ShippedBars() {
+    explicit ShippedBars(benchmark::State& state) : shown(nimbwin::init()) {
+        if (!shown) {
+            state.SkipWithError("no X display");
+            return;
+        }
+        setLogSink([](std::string_view) {});
         auto assets = std::make_shared<brisel::AssetManager>(wideFromUtf8(SV_SOURCE_DIR "/assets"));
         context = std::make_shared<AppContext>(assets, std::filesystem::path());
         collectCommands(context->config.get("mainMenu"), *context);
@@ -52,18 +58,17 @@ struct ShippedBars {
         toolbar.relayout(1200);
     }
     ~ShippedBars() {
+        if (!shown) return;
         drain();
         window->destroy();
+        setLogSink({});
     }
     // Runs what the refreshes queued for the UI thread (this thread, which owns queue 0 after).
     void drain() {
         for (int i = 0; i < 4; ++i) context->scheduler.pump(0);
     }
-    void refresh() {
-        menu.updateCommands();
-        toolbar.updateCommands();
-    }
 
+    const bool shown;
     std::shared_ptr<AppContext> context;
     WinMainShortcuts shortcuts;
     std::shared_ptr<nimbwin::Window> window;
@@ -78,61 +83,34 @@ void handQueueZeroAway(AppContext& context) {
 }
 
 void BM_MainMenuRefresh(benchmark::State& state) {
-    if (!nimbwin::init()) {
-        state.SkipWithError("no X display");
-        return;
-    }
-    setLogSink([](std::string_view) {});
-    auto assets = std::make_shared<brisel::AssetManager>(wideFromUtf8(SV_SOURCE_DIR "/assets"));
-    auto context = std::make_shared<AppContext>(assets, std::filesystem::path());
-    collectCommands(context->config.get("mainMenu"), *context);
-    context->scheduler.pump(0);  // this thread is the UI thread
-    WinMainShortcuts shortcuts;
-    shortcuts.build(context);
-    MainMenu menu;
-    menu.build(context, shortcuts);
-    for (auto _ : state) {
-        menu.updateCommands();
-    }
-    setLogSink({});
+    ShippedBars bars(state);
+    if (!bars.shown) return;
+    for (auto _ : state) bars.menu.updateCommands();
 }
 BENCHMARK(BM_MainMenuRefresh)->Unit(benchmark::kMicrosecond);
 
 void BM_MenuAndToolbarRefreshOnUiThread(benchmark::State& state) {
-    if (!nimbwin::init()) {
-        state.SkipWithError("no X display");
-        return;
+    ShippedBars bars(state);
+    if (!bars.shown) return;
+    for (auto _ : state) {
+        bars.menu.updateCommands();
+        bars.toolbar.updateCommands();
+        bars.drain();  // the toolbar's layout task
     }
-    setLogSink([](std::string_view) {});
-    {
-        ShippedBars bars;
-        for (auto _ : state) {
-            bars.refresh();
-            bars.drain();  // the toolbar's layout task
-        }
-    }
-    setLogSink({});
 }
 BENCHMARK(BM_MenuAndToolbarRefreshOnUiThread)->Unit(benchmark::kMicrosecond);
 
 void BM_MenuAndToolbarRefreshFromRenderingThread(benchmark::State& state) {
-    if (!nimbwin::init()) {
-        state.SkipWithError("no X display");
-        return;
-    }
-    setLogSink([](std::string_view) {});
-    {
-        ShippedBars bars;
-        for (auto _ : state) {
-            state.PauseTiming();
-            bars.drain();
-            handQueueZeroAway(*bars.context);
-            state.ResumeTiming();
-            bars.refresh();
-        }
+    ShippedBars bars(state);
+    if (!bars.shown) return;
+    for (auto _ : state) {
+        state.PauseTiming();
         bars.drain();
+        handQueueZeroAway(*bars.context);
+        state.ResumeTiming();
+        bars.menu.updateCommands();
+        bars.toolbar.updateCommands();
     }
-    setLogSink({});
 }
 BENCHMARK(BM_MenuAndToolbarRefreshFromRenderingThread)->Unit(benchmark::kMicrosecond);
 

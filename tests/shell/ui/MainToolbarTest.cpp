@@ -267,7 +267,7 @@ TEST_F(MainToolbarTest, TrackbarSetsTheSpeedAndFollowsItsChanges) {
     EXPECT_EQ(speed->speedPercent, 200);
 }
 
-TEST_F(MainToolbarTest, SpeedChangedOnAnotherThreadReachesTheTrackbarOnTheUiThread) {
+TEST_F(MainToolbarTest, ThreadSpeedChangedElsewhereReachesTheTrackbarOnTheUiThread) {
     auto control = speedCtrl();
     std::thread renderer([&] { speed->setSpeed(55); });
     renderer.join();
