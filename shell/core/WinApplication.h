@@ -100,6 +100,13 @@ class WinApplication : public Application {
     // for a path ending in a separator.
     static std::wstring documentNameOf(const std::filesystem::path& path);
 
+    // Starts the update check ("CheckUpdate" reaches it through the application's hook): the
+    // result function runs on the check's worker inside the guard. With no update server
+    // configured nothing is asked; a user who asked (`showNoUpdateDlg`) gets an information box
+    // saying so. UI thread.
+    void startUpdateCheck(bool showNoUpdateDlg,
+                          std::function<void(bool, const std::string&, const std::string&)> result);
+
     MainWindow& getMainWindow() { return mainWindow; }
     std::shared_ptr<RenderingGLThread> getRenderThread() const { return renderThread; }
 

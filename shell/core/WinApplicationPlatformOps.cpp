@@ -17,6 +17,7 @@
 #include "shell/dialogs/FFmpegSettingsDlg.h"
 #include "shell/dialogs/UnsavedDlg.h"
 #include "shell/dialogs/UpgradeDlg.h"
+#include "shell/update/CheckForUpdate.h"
 #include "win32/window/FileDialog.h"
 #include "win32/window/Window.h"
 
@@ -183,6 +184,20 @@ void WinApplication::showUpgradeDialog(bool found, const std::string& version, c
 
 void WinApplication::openUrl(const std::string& url) {
     marqo::openUrl(url);
+}
+
+void WinApplication::startUpdateCheck(
+    bool showNoUpdateDlg, std::function<void(bool, const std::string&, const std::string&)> result) {
+    if (CheckForUpdate::PerformChecking(context, guard, showNoUpdateDlg, std::move(result))) return;
+    if (!showNoUpdateDlg) return;
+    // Asked by the user: the question gets an answer even without a server to ask.
+    const std::wstring text = context->texts.getText(L"d_no_update_server_message");
+    if (testFileAnswersInstalled() || !mainWindow.window) {
+        logInfo("Information box: " + utf8FromWide(text));
+        return;
+    }
+    mainWindow.window->messageBox(text, context->texts.getText(L"d_upgrade_title"),
+                                  nimbwin::MB_ICONINFORMATION | nimbwin::MB_OK);
 }
 
 void WinApplication::toggleFullScreen() {

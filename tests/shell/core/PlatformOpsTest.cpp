@@ -222,5 +222,18 @@ TEST_F(PlatformOpsTest, TestUiNamesTable) {
     EXPECT_EQ(log.countWithPrefix("Strumvane E: "), 2u) << "without a name nothing happens";
 }
 
+TEST_F(PlatformOpsTest, UpdateCheckWithoutServerAnswersOnlyTheUserWhoAsked) {
+    // The shipped "update/server" is empty. The main window does not exist here: the box is
+    // logged as a line instead.
+    LogCapture log;
+    int results = 0;
+    app->startUpdateCheck(false, [&](bool, const std::string&, const std::string&) { ++results; });
+    EXPECT_EQ(log.withPrefix("Strumvane I: "),
+              std::vector<std::string>{"Strumvane I: Check for update: no update server is configured"});
+    app->startUpdateCheck(true, [&](bool, const std::string&, const std::string&) { ++results; });
+    EXPECT_EQ(log.countWithPrefix("Strumvane I: Information box: "), 1u);
+    EXPECT_EQ(results, 0);
+}
+
 }  // namespace
 }  // namespace marqo::testing
