@@ -13,6 +13,7 @@
 #include "tests/shell/ui/ShellUiFixture.h"
 #include "tests/support/DisplayTest.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/app/TestApplication.h"
 #include "win32/window/Controls.h"
 
 namespace marqo {
@@ -415,6 +416,42 @@ TEST_F(MainToolbarTest, ThreadIconTasksOutliveTheToolbar) {
         testing::pumpEvents(2);
     }
     toolbar = std::make_unique<MainToolbar>();
+}
+
+// The shipped toolbar over the application: it builds without an error line, and the "Speed"
+// command moves the trackbar.
+TEST(MainToolbarWithApplication, ShippedToolbarFollowsTheSpeedCommand) {
+    SV_REQUIRE_DISPLAY();
+    testing::TestApplication app;
+    WinMainShortcuts shortcuts;
+    shortcuts.build(app.context);
+    auto main = nimbwin::Window::CreateTopLevelWindow();
+    {
+        LogCapture log;
+        MainToolbar toolbar;
+        toolbar.build(app.context, main, app.speedController, shortcuts);
+        EXPECT_EQ(toolbar.relayout(800), 32);
+        EXPECT_EQ(log.countWithPrefix("Strumvane E: "), 0u);
+        std::shared_ptr<ToolbarSpeedCtrl> speedCtrl;
+        for (const auto& control : toolbar.controls())
+            if (auto found = std::dynamic_pointer_cast<ToolbarSpeedCtrl>(control)) speedCtrl = found;
+        ASSERT_TRUE(speedCtrl);
+        app.executeCommand("Speed Down 10");
+        app.pumpOnce();
+        EXPECT_EQ(speedCtrl->trackbarControl()->getPos(), 90);
+        EXPECT_EQ(speedCtrl->valueText()->getTextW(), L"90%");
+        EXPECT_EQ(app.speedController->speedPercent, 90);
+        toolbar.updateCommands();
+        EXPECT_TRUE(app.pumpUntil([&] {
+            for (const auto& control : toolbar.controls()) {
+                auto button = std::dynamic_pointer_cast<ToolbarButton>(control);
+                if (button && button->currentIcons().empty()) return false;
+            }
+            return true;
+        }));
+    }
+    main->destroy();
+    testing::pumpEvents();
 }
 
 }  // namespace
