@@ -129,10 +129,10 @@ void MainToolbar::build(const std::shared_ptr<AppContext>& appContext,
     nimbwin::Window* face = built->window.get();
     built->window->setOnEreaseBg([face](nimbwin::PaintDC& dc) -> nimbwin::LRESULT {
         const nimbwin::COLORREF colour = nimbwin::systemColor(nimbwin::SystemColor::ButtonFace);
-        dc.setDCBrushColor(colour);
-        dc.setDCPenColor(colour);
         dc.selectDCBrush();
         dc.selectDCPen();
+        dc.setDCBrushColor(colour);
+        dc.setDCPenColor(colour);
         dc.rectangle(face->getClientRect());
         return 0;
     });

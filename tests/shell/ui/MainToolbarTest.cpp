@@ -199,6 +199,17 @@ TEST_F(MainToolbarTest, BuiltAt144DpiAndASeparatorKeepsItsConfiguredWidth) {
     EXPECT_TRUE(waitForIcons(24));
 }
 
+TEST_F(MainToolbarTest, FaceIsTheThemesBackground) {
+    testing::pumpEvents(50);
+    const GdkRectangle strip = testing::screenRectOf(toolbar->window()->handle);
+    // Right of the controls (32 + 32 + 8 + 32 + 220 pixels).
+    const testing::Screenshot shot = testing::grabScreen(strip.x + 600, strip.y + 16, 1, 1);
+    ASSERT_EQ(shot.width, 1);
+    const nimbwin::COLORREF face = nimbwin::systemColor(nimbwin::SystemColor::ButtonFace);
+    const uint32_t expected = ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
+    EXPECT_EQ(shot.at(0, 0), expected);
+}
+
 TEST_F(MainToolbarTest, HiddenButtonTakesNoSpace) {
     GtkWidget* playWidget = button(3)->nativeButton()->handle;
     EXPECT_EQ(leftOf(playWidget), 32 + 32 + 8);
