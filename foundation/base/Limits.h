@@ -181,4 +181,10 @@ inline constexpr std::size_t kId3MaxFrames = 4096;
 inline constexpr std::int32_t kMixerMinBufferTimeMs = 10;
 inline constexpr std::int32_t kMixerMaxBufferTimeMs = 2000;
 
+// ---- Overview waveform -------------------------------------------------------------------------
+// Peak columns the overview keeps per channel of the backing track (4 bytes each): 2^22 columns
+// hold 174 minutes at its largest shipped zoom of 400 pixels per second. A track whose offset or
+// rate puts its end further out still draws: columns past this are computed but not kept.
+inline constexpr std::int64_t kPcmPeakMaxColumns = std::int64_t(1) << 22;
+
 }  // namespace marqo::limits
