@@ -1,0 +1,256 @@
+// The overview of a whole real song at 1920 x 1080 on the headless (software) context, with the
+// shipped assets: the corpus song with the most measures x tracks (from the corpus's reference
+// summary) and a 4-minute stereo 44.1 kHz backing track made here (plucked tones, a new one every
+// 400 ms). Every frame is what the rendering loop does (queue, render, glFinish).
+// - OverviewPlaying/default and /minimum: frames while the song plays (the harness clock moves
+//   16.7 ms per frame, so the timeline scrolls as playback makes it), at the default zoom and at
+//   the minimum zoom; the first frames that build the programs and the waveform are untimed.
+// - OverviewRecalculateViews: one relayout of the view, which lays every strip out in parallel on
+//   the worker pool and waits for them (plus the ruler and band bookkeeping around it).
+// - OverviewEndLockDragStep: one step of an end-lock drag, the edit (pointer move: the undoable
+//   lock and the rescale of the lengths) and the frame after it, which rebuilds what the edit
+//   changed; reported apart.
+//
+// Run from the build folder: bench/hud/bench_hud --benchmark_filter=Overview
+// The corpus folder is SV_TESTDATA_DIR.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "document/model/Measure.h"
+#include "document/model/MeasureHeader.h"
+#include "document/model/Track.h"
+#include "foundation/json/Parser.h"
+#include "hud/Overview.h"
+#include "import/tab/TabImporter.h"
+#include "tests/hud/OverviewFixture.h"
+#include "tests/views/FrameHarness.h"
+
+namespace marqo {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The corpus file with the most measures x tracks, from "reference-summary.jsonl".
+fs::path busiestSong() {
+    const fs::path gp = fs::path(SV_TESTDATA_DIR) / "gp";
+    std::ifstream in(gp / "reference-summary.jsonl");
+    std::string line, best;
+    int64_t bestSize = -1;
+    while (std::getline(in, line)) {
+        try {
+            nimbjson::Parser parser(line);
+            const nimbjson::json entry = parser.parse();
+            const int64_t size = int64_t{entry.at("masterBars").asInt()} *
+                                 static_cast<int64_t>(entry.at("tracks").asArray().size());
+            if (size > bestSize) {
+                bestSize = size;
+                best = entry.at("file").asString();
+            }
+        } catch (const std::exception&) {
+            continue;
+        }
+    }
+    return best.empty() ? fs::path() : gp / best;
+}
+
+// 4 minutes of 44.1 kHz stereo: a decaying tone every 400 ms, its pitch walking up a scale.
+std::shared_ptr<PcmTrack> backingTrack() {
+    constexpr uint32_t kRate = 44100;
+    constexpr int64_t kFrames = int64_t{kRate} * 240;
+    std::vector<int16_t> samples(static_cast<size_t>(kFrames) * 2);
+    for (int64_t f = 0; f < kFrames; ++f) {
+        const double t = static_cast<double>(f) / kRate;
+        const int64_t note = f / (kRate * 2 / 5);
+        const double since = t - static_cast<double>(note) * 0.4;
+        const double pitch = 110 * std::pow(2.0, static_cast<double>(note % 24) / 12);
+        const double level = 24000 * std::exp(-since * 5) * std::sin(2 * M_PI * pitch * t);
+        samples[static_cast<size_t>(2 * f)] = static_cast<int16_t>(level);
+        samples[static_cast<size_t>(2 * f + 1)] = static_cast<int16_t>(level * 0.7);
+    }
+    auto track = PcmTrack::create();
+    track->setSamples(2, kRate, std::move(samples));
+    return track;
+}
+
+struct Summary {
+    double median = 0, p95 = 0, worst = 0;
+};
+
+Summary summarise(std::vector<double> values) {
+    if (values.empty()) return {};
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double q) {
+        return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
+    };
+    return {at(0.5), at(0.95), values.back()};
+}
+
+struct OverviewScene {
+    static testing::FrameHarness::Options options() {
+        testing::FrameHarness::Options o;
+        o.width = 1920;
+        o.height = 1080;
+        return o;
+    }
+
+    testing::FrameHarness harness{options()};
+    fs::path song = busiestSong();
+    std::shared_ptr<Document> document;
+    std::unique_ptr<testing::OverviewControllers> controllers;
+    std::shared_ptr<Overview> view;
+    std::string error;
+
+    OverviewScene() {
+        if (!harness.ready()) {
+            error = "no headless GL context: " + harness.whyNot;
+            return;
+        }
+        if (song.empty()) {
+            error = "no corpus folder";
+            return;
+        }
+        document = TabImporter().importFromFile(song);
+        document->setPcmTrack(backingTrack());
+        controllers = std::make_unique<testing::OverviewControllers>(harness.clock);
+        view = controllers->make(harness.context, document);
+        harness.show(view);
+        harness.frame(*view);
+    }
+    ~OverviewScene() { view.reset(); }
+
+    void describe(const char* what) const {
+        size_t measures = 0;
+        for (const auto& track : document->tracks) measures += track->measures.size();
+        std::printf(
+            "%s: %s, %zu tracks, %zu measures in all, 4-minute stereo backing track, 1920x1080, %u cores\n",
+            what, song.filename().c_str(), document->tracks.size(), measures,
+            std::thread::hardware_concurrency());
+    }
+};
+
+void playFrames(benchmark::State& state, bool minimumZoom) {
+    OverviewScene scene;
+    if (!scene.error.empty()) {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    auto& view = *scene.view;
+    if (minimumZoom) {
+        view.timeZoom->value = view.timeZoom->minValue;
+        view.invalidate();
+    }
+    scene.controllers->current->update(0, 100, true);
+    // Programs, atlases and the first waveform textures.
+    for (int i = 0; i < 3; ++i) scene.harness.frame(view);
+    std::vector<double> frames;
+    int64_t frame = 0, clockMs = 0;
+    for (auto _ : state) {
+        ++frame;
+        const auto target = static_cast<int64_t>(std::llround(static_cast<double>(frame) * 16.7));
+        scene.harness.clock->advance(target - clockMs);
+        clockMs = target;
+        const auto start = Clock::now();
+        scene.harness.frame(view);
+        frames.push_back(msSince(start));
+    }
+    const Summary s = summarise(frames);
+    scene.describe(minimumZoom ? "OverviewPlaying/minimum" : "OverviewPlaying/default");
+    std::printf(
+        "  zoom %.1f px/s, %zu frames over %.1f s of song: median %.2f ms  p95 %.2f ms  worst %.2f ms\n",
+        view.timeZoom->value, frames.size(), static_cast<double>(clockMs) / 1000, s.median, s.p95, s.worst);
+    state.counters["median_ms"] = s.median;
+    state.counters["p95_ms"] = s.p95;
+}
+
+void OverviewPlaying(benchmark::State& state) {
+    playFrames(state, state.range(0) != 0);
+}
+BENCHMARK(OverviewPlaying)->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void OverviewRecalculateViews(benchmark::State& state) {
+    OverviewScene scene;
+    if (!scene.error.empty()) {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    const Rect full = scene.harness.fullRect();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        // Runs at once: the benchmark's thread owns the rendering queue.
+        scene.view->relayoutTo(full);
+        times.push_back(msSince(start));
+    }
+    const Summary s = summarise(times);
+    scene.describe("OverviewRecalculateViews");
+    std::printf("  %zu strips laid out in parallel: median %.2f ms  p95 %.2f ms  worst %.2f ms\n",
+                scene.view->strips.size(), s.median, s.p95, s.worst);
+}
+BENCHMARK(OverviewRecalculateViews)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void OverviewEndLockDragStep(benchmark::State& state) {
+    OverviewScene scene;
+    if (!scene.error.empty()) {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    auto& view = *scene.view;
+    // Zoomed in so that a measure end lies well inside the view, the song scrolled to its middle.
+    view.timeZoom->value = 100;
+    view.invalidate();
+    scene.harness.frame(view);
+    view.horizontalScrollbar->position = view.horizontalScrollbar->maximum.get() / 2;
+    scene.harness.frame(view);
+    scene.harness.frame(view);
+    std::shared_ptr<Draggable> handle;
+    for (const auto& h : view.strips[0]->endLockHandles)
+        if (h && h->getNode()->isVisibleInTree() && std::abs(testing::worldPosition(h->getNode()).x) < 300) {
+            handle = h;
+            break;
+        }
+    if (!handle) {
+        state.SkipWithError("no end-lock handle in view");
+        return;
+    }
+    const auto c = testing::worldPosition(handle->getNode());
+    const int half = static_cast<int>(scene.harness.fullRect().width()) / 2;
+    const int x0 = static_cast<int>(c.x) + half, y0 = static_cast<int>(c.y);
+    scene.harness.leftDown(scene.view, x0, y0);
+    scene.harness.frame(view);
+    std::vector<double> edits, frames;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        const int x = x0 + (step % 2 == 0 ? 0 : 3);
+        const auto start = Clock::now();
+        view.onMouseMove(x, y0, {});
+        edits.push_back(msSince(start));
+        const auto frameStart = Clock::now();
+        scene.harness.frame(view);
+        frames.push_back(msSince(frameStart));
+    }
+    view.onMouseLeftUp(x0, y0, {});
+    const Summary e = summarise(edits), f = summarise(frames);
+    scene.describe("OverviewEndLockDragStep");
+    std::printf("  edit (move): median %.3f ms  p95 %.3f ms  worst %.3f ms\n", e.median, e.p95, e.worst);
+    std::printf("  frame after: median %.2f ms  p95 %.2f ms  worst %.2f ms\n", f.median, f.p95, f.worst);
+}
+BENCHMARK(OverviewEndLockDragStep)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace marqo
