@@ -2,6 +2,7 @@
 
 #include "app/context/NoDocumentException.h"
 #include "app/core/Application.h"
+#include "foundation/base/TextConversion.h"
 
 namespace marqo {
 
@@ -28,6 +29,13 @@ std::shared_ptr<DocumentWrapper> currentDocumentOrNull(Application* app) {
     } catch (const NoDocumentException&) {
         return nullptr;
     }
+}
+
+std::string folderText(const std::filesystem::path& file) {
+    std::string folder = fromU8String(file.parent_path().u8string());
+    // The root keeps its one separator.
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
 }
 
 }  // namespace marqo

@@ -4,6 +4,7 @@
 // document is open). The registry runs a command whatever its state, so a document command
 // checks for the document itself and does nothing without one.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,5 +51,9 @@ void runCommandLine(Application* app, const std::string& line);
 
 // The current document, or empty without an application or an open document.
 std::shared_ptr<DocumentWrapper> currentDocumentOrNull(Application* app);
+
+// The folder of a chosen file as the file dialogs remember it: the path without its last
+// component and without trailing separators, UTF-8.
+std::string folderText(const std::filesystem::path& file);
 
 }  // namespace marqo

@@ -28,6 +28,14 @@ class CmdCheckUpdate : public ApplicationCommand {
 
     // Executes the words "CheckUpdate" and "showNoUpdateDlg" (or an empty word, a silent check).
     static void run(Application* app, bool showNoUpdateDlg);
+
+    // The check's answer, on its worker: hands the upgrade dialog to the UI thread (queue 0,
+    // priority 2, no wake-up) when the version is newer than ours and not the one the user
+    // skipped, or whenever the user asked ("showNoUpdateDlg").
+    void callback(Application* app, bool showNoUpdateDlg, const std::string& version,
+                  const std::string& url) const;
+    // Byte-wise: the common length compared as unsigned bytes, then the longer one is greater.
+    static bool isNewerVersion(const std::string& version, const std::string& current);
 };
 
 class CmdOpenInBrowser : public ApplicationCommand {

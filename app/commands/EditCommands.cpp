@@ -2,13 +2,19 @@
 
 #include <functional>
 
+#include "app/commands/DialogCommands.h"
 #include "app/commands/PlaybackCommands.h"
+#include "app/commands/ViewCommands.h"
 #include "app/core/Application.h"
 #include "app/core/DocumentWrapper.h"
+#include "audio/AudioConverter.h"
+#include "audio/AudioLoader.h"
 #include "audio/DocChangeController.h"
 #include "document/edit/DocumentEdits.h"
 #include "document/model/Document.h"
+#include "document/storage/CoverImgLoader.h"
 #include "foundation/base/Log.h"
+#include "foundation/base/TextConversion.h"
 
 namespace marqo {
 
@@ -77,12 +83,85 @@ CommandState CmdRedo::state(Application* app, const std::vector<std::string>& wo
 MARQO_COMMAND_TEXTS(CmdAddBackingTrack,
                     "- Opens File dialog, allows user to choose mp3 file for backing track. Adds backing "
                     "track to the current document.")
-void CmdAddBackingTrack::execute(Application*, const std::vector<std::string>&) const {}
+void CmdAddBackingTrack::execute(Application* app, const std::vector<std::string>&) const {
+    const std::shared_ptr<DocumentWrapper> wrapper = currentDocumentOrNull(app);
+    if (!wrapper) return;
+    // The overview shows the waveform of what is added.
+    CmdOverview::run(app);
+    const Application::FilePath file = app->askBackingTrackFile();
+    if (!file) return;
+    const std::shared_ptr<Document> document = wrapper->document;
+    // Exactly ".mp3" loads directly; ".MP3", ".wav" and the rest go through ffmpeg.
+    if (file->extension() == ".mp3") {
+        execute_internal(app, *file, document);
+    } else {
+        const std::shared_ptr<AudioConverter> converter = AudioConverter::instance();
+        // The converter calls back on its worker only after a conversion that succeeded.
+        const bool started = converter->convert(
+            app, *file, [guard = app->guard, document](const std::filesystem::path& converted) {
+                guard->run(
+                    [&](Application& application) { execute_internal(&application, converted, document); });
+            });
+        // Not started: no ffmpeg configured, or it could not be run; the user may set it up. A
+        // refusal because another conversion runs is told by the progress dialog alone.
+        const auto* running = dynamic_cast<WinAudioConverter*>(converter.get());
+        if (!started && !(running && running->isRunning())) CmdFFmpegSettings::run(app);
+    }
+    app->context->config.setString("folders/backingTrack", folderText(*file));
+}
+
+void CmdAddBackingTrack::execute_internal(Application* app, const std::filesystem::path& path,
+                                          const std::shared_ptr<Document>& document) {
+    if (!app) return;
+    app->context->scheduler.runOrPost(0, [guard = app->guard, path, document] {
+        guard->run([&](Application& application) {
+            const std::shared_ptr<DocumentWrapper> wrapper = currentDocumentOrNull(&application);
+            // A conversion can outlive the document it was started for.
+            if (!wrapper || wrapper->document != document) {
+                logWarning("The backing track was dropped: its document is no longer open.");
+                return;
+            }
+            const std::shared_ptr<PcmTrack> track = AudioLoader::loadFromFile(path);
+            if (!track) {
+                application.showErrorMessage(
+                    L"Cannot read the backing track " + wideFromUtf8(fromU8String(path.u8string())) + L".",
+                    L"Error adding backing track.");
+                return;
+            }
+            UndoRedo& history = *wrapper->undoRedo;
+            // Track and tag cover form one undo step.
+            history.beginTransaction();
+            try {
+                SetPcmTrack::set(wrapper->undoRedo, document, track);
+                if (!document->getCoverImg()) {
+                    if (const std::shared_ptr<CoverImg> cover = CoverImgLoader::fromMp3Tag(track->mp3Data))
+                        SetCoverImage::set(wrapper->undoRedo, document, cover);
+                }
+            } catch (...) {
+                history.endTransaction(document);
+                throw;
+            }
+            history.endTransaction(document);
+            application.invalidateCurrentView();
+            application.context->commands->notifyListener();
+        });
+    });
+}
 
 MARQO_COMMAND_TEXTS(CmdAddCoverImage,
                     "- Opens file open dialog to choose album cover image for the document. Sets album cover "
                     "image for the current document.")
-void CmdAddCoverImage::execute(Application*, const std::vector<std::string>&) const {}
+void CmdAddCoverImage::execute(Application* app, const std::vector<std::string>&) const {
+    const std::shared_ptr<DocumentWrapper> wrapper = currentDocumentOrNull(app);
+    if (!wrapper) return;
+    const Application::FilePath file = app->askCoverImageFile();
+    if (!file) return;
+    // An unusable file changes nothing.
+    if (const std::shared_ptr<CoverImg> cover = CoverImgLoader::fromFile(*file))
+        SetCoverImage::set(wrapper->undoRedo, wrapper->document, cover);
+    app->context->config.setString("folders/img", folderText(*file));
+    app->invalidateCurrentView();
+}
 
 MARQO_COMMAND_TEXTS(CmdRemoveBackingTrack, "- Removes backing track from the current document.")
 void CmdRemoveBackingTrack::execute(Application* app, const std::vector<std::string>&) const {

@@ -5,6 +5,8 @@
 // Thread safety: commands are immutable; they run on the thread that executes their line,
 // under the registry's mutex.
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,13 @@ class CmdRedo : public DocumentCommand {
 
 class CmdAddBackingTrack : public DocumentCommand {
     MARQO_COMMAND_MEMBERS
+
+    // On the UI thread (at once when called there, else queued): loads `path` and sets it as the
+    // backing track of `document`, with the cover of its MP3 tag when the document has none, as
+    // one undo step. Nothing changes when `document` is no longer the open one (a warning line)
+    // or the file cannot be read (an error box naming it).
+    static void execute_internal(Application* app, const std::filesystem::path& path,
+                                 const std::shared_ptr<Document>& document);
 };
 
 class CmdAddCoverImage : public DocumentCommand {

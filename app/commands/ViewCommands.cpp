@@ -1,5 +1,7 @@
 #include "app/commands/ViewCommands.h"
 
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "app/commands/PlaybackCommands.h"
@@ -10,10 +12,55 @@
 #include "document/edit/DocumentEdits.h"
 #include "document/model/Document.h"
 #include "foundation/base/Log.h"
+#include "library/LibraryView.h"
+#include "views/MarqoView.h"
 
 namespace marqo {
 
 namespace {
+
+// The current view when it is one of the tablature views.
+std::shared_ptr<MarqoView> currentMarqoView(Application* app) {
+    return app ? std::dynamic_pointer_cast<MarqoView>(app->getCurrentView()) : nullptr;
+}
+
+// The track a "Track" word asks for from the track `current`: "Up" or "-" the one before,
+// "Down" or "+" the one after (compared exactly), a word beginning with a digit the number it
+// begins with (read as a stream reads an int: a value past the int range reads as its limit);
+// nothing for any other word. Not clamped.
+std::optional<int64_t> trackTarget(const std::string& word, int32_t current) {
+    if (word == "Up" || word == "-") return int64_t{current} - 1;
+    if (word == "Down" || word == "+") return int64_t{current} + 1;
+    if (word.empty() || word[0] < '0' || word[0] > '9') return std::nullopt;
+    std::istringstream in(word);
+    int number = 0;
+    in >> number;
+    return number;
+}
+
+// Stores `name` as the document's "view" and shows the view of slot `slot`; false without a
+// document. A slot without a view (its making failed) leaves the current view as it is.
+bool showDocumentView(Application* app, const std::string& name, int slot) {
+    const std::shared_ptr<DocumentWrapper> wrapper = currentDocumentOrNull(app);
+    if (!wrapper) return false;
+    app->context->config.setDocumentString(wrapper->document->getUuid(), "view", name);
+    if (const std::shared_ptr<ViewGL> view = wrapper->views[static_cast<size_t>(slot)])
+        app->setCurrentView(view);
+    return true;
+}
+
+// The DocumentCommand state, checked while the current view is the very view of the open
+// document's slot `slot`.
+CommandState documentViewState(Application* app, const std::vector<std::string>& words,
+                               const DocumentCommand& command, int slot) {
+    CommandState state = command.DocumentCommand::state(app, words);
+    const std::shared_ptr<DocumentWrapper> wrapper = currentDocumentOrNull(app);
+    if (!wrapper) return state;
+    const std::shared_ptr<ViewGL> view = wrapper->views[static_cast<size_t>(slot)];
+    state.checked = view && app->getCurrentView() == view;
+    state.value = state.checked ? 1 : 0;
+    return state;
+}
 
 // The section number of a "SetSection" line: 0 without one, else the word as std::stoi reads
 // it (a word without a leading number, or out of the int range, throws).
@@ -36,23 +83,61 @@ const std::string CmdToggleDebugHud::NAME = "ToggleDebugHud";
 const std::string CmdSelectLyricLine::NAME = "SelectLyricLine";
 
 MARQO_COMMAND_TEXTS(CmdOverview, "- Opens Overview view for the current document.")
-void CmdOverview::execute(Application*, const std::vector<std::string>&) const {}
+void CmdOverview::execute(Application* app, const std::vector<std::string>&) const {
+    if (showDocumentView(app, NAME, DocumentWrapper::kOverview)) app->invalidateCurrentView();
+}
+
+CommandState CmdOverview::state(Application* app, const std::vector<std::string>& words) const {
+    return documentViewState(app, words, *this, DocumentWrapper::kOverview);
+}
 
 void CmdOverview::run(Application* app) {
     runCommandLine(app, NAME);
 }
 
 MARQO_COMMAND_TEXTS(CmdMarqo2d, "- Opens Marqo 2D view for the current document.")
-void CmdMarqo2d::execute(Application*, const std::vector<std::string>&) const {}
+void CmdMarqo2d::execute(Application* app, const std::vector<std::string>&) const {
+    showDocumentView(app, NAME, DocumentWrapper::kMarqo2dView);
+}
+
+CommandState CmdMarqo2d::state(Application* app, const std::vector<std::string>& words) const {
+    return documentViewState(app, words, *this, DocumentWrapper::kMarqo2dView);
+}
 
 MARQO_COMMAND_TEXTS(CmdMarqo25d, "- Opens Marqo 2.5D view for the current document.")
-void CmdMarqo25d::execute(Application*, const std::vector<std::string>&) const {}
+void CmdMarqo25d::execute(Application* app, const std::vector<std::string>&) const {
+    showDocumentView(app, NAME, DocumentWrapper::kMarqo25dView);
+}
+
+CommandState CmdMarqo25d::state(Application* app, const std::vector<std::string>& words) const {
+    return documentViewState(app, words, *this, DocumentWrapper::kMarqo25dView);
+}
 
 MARQO_COMMAND_TEXTS(CmdMarqo3d, "- Opens Marqo 3D view for the current document.")
-void CmdMarqo3d::execute(Application*, const std::vector<std::string>&) const {}
+void CmdMarqo3d::execute(Application* app, const std::vector<std::string>&) const {
+    showDocumentView(app, NAME, DocumentWrapper::kMarqo3dView);
+}
+
+CommandState CmdMarqo3d::state(Application* app, const std::vector<std::string>& words) const {
+    return documentViewState(app, words, *this, DocumentWrapper::kMarqo3dView);
+}
 
 MARQO_COMMAND_TEXTS(CmdLibrary, "- Opens Library.")
-void CmdLibrary::execute(Application*, const std::vector<std::string>&) const {}
+void CmdLibrary::execute(Application* app, const std::vector<std::string>&) const {
+    if (!app) return;
+    // The document stays open and keeps its stored view; only playback ends.
+    CmdStop::run(app);
+    app->setCurrentView(app->getLibraryView());
+}
+
+CommandState CmdLibrary::state(Application* app, const std::vector<std::string>& words) const {
+    CommandState state = ApplicationCommand::state(app, words);
+    if (!app) return state;
+    const std::shared_ptr<ViewGL> current = app->getCurrentView();
+    state.checked = current && current->viewType == ViewGL::kLibrary;
+    state.value = state.checked ? 1 : 0;
+    return state;
+}
 
 void CmdLibrary::run(Application* app) {
     runCommandLine(app, NAME);
@@ -66,10 +151,41 @@ CommandState CmdCamPos::state(Application*, const std::vector<std::string>&) con
 }
 
 MARQO_COMMAND_TEXTS(CmdTrack, "[ Up | Down | <track number> ] - Changes current track for Marqo View.")
-void CmdTrack::execute(Application*, const std::vector<std::string>&) const {}
+void CmdTrack::execute(Application* app, const std::vector<std::string>& words) const {
+    const std::shared_ptr<MarqoView> view = currentMarqoView(app);
+    if (!view) return;
+    if (words.size() != 2) {
+        logError("invalid number of parameters for command " + words[0]);
+        return;
+    }
+    const int32_t current = view->selectedTrack->trackIndex.load();
+    const std::optional<int64_t> target = trackTarget(words[1], current);
+    if (!target) {
+        logError("Invalid argument: " + words[1]);
+        return;
+    }
+    const auto count = static_cast<int64_t>(view->document->tracks.size());
+    // A song without tracks has no track to choose (the clamp would give -1).
+    if (count == 0) return;
+    const int64_t track = *target > count - 1 ? count - 1 : *target < 0 ? 0 : *target;
+    view->selectedTrack->setTrack(static_cast<int32_t>(track));
+}
 
-CommandState CmdTrack::state(Application*, const std::vector<std::string>&) const {
-    return CommandState{};
+CommandState CmdTrack::state(Application* app, const std::vector<std::string>& words) const {
+    CommandState state;
+    const std::shared_ptr<MarqoView> view = currentMarqoView(app);
+    if (!view) {
+        state.enabled = false;
+        state.visible = false;
+        return state;
+    }
+    if (words.size() != 2) return state;
+    const int32_t current = view->document->indexOfTrack(view->getSelectedTrack());
+    const std::optional<int64_t> target = trackTarget(words[1], current);
+    if (!target) return state;
+    state.visible = true;
+    state.enabled = *target >= 0 && *target < static_cast<int64_t>(view->document->tracks.size());
+    return state;
 }
 
 MARQO_COMMAND_TEXTS(CmdPrintSections, "- Prints section present in the document.")

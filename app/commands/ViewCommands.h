@@ -14,6 +14,7 @@ namespace marqo {
 
 class CmdOverview : public DocumentCommand {
     MARQO_COMMAND_MEMBERS
+    CommandState state(Application* app, const std::vector<std::string>& words) const override;
 
     // Executes the command's name as a line.
     static void run(Application* app);
@@ -21,18 +22,22 @@ class CmdOverview : public DocumentCommand {
 
 class CmdMarqo2d : public DocumentCommand {
     MARQO_COMMAND_MEMBERS
+    CommandState state(Application* app, const std::vector<std::string>& words) const override;
 };
 
 class CmdMarqo25d : public DocumentCommand {
     MARQO_COMMAND_MEMBERS
+    CommandState state(Application* app, const std::vector<std::string>& words) const override;
 };
 
 class CmdMarqo3d : public DocumentCommand {
     MARQO_COMMAND_MEMBERS
+    CommandState state(Application* app, const std::vector<std::string>& words) const override;
 };
 
 class CmdLibrary : public ApplicationCommand {
     MARQO_COMMAND_MEMBERS
+    CommandState state(Application* app, const std::vector<std::string>& words) const override;
 
     // Executes the command's name as a line.
     static void run(Application* app);

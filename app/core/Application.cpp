@@ -99,19 +99,21 @@ void Application::registerCommands() {
 }
 
 void Application::runAfterDocClosed(std::function<void()> then) {
-    runAfterDocSaved([this, then = std::move(then)] {
-        if (!hasDocument()) {
+    runAfterDocSaved([this, then = std::move(then)] { closeDocument(then); });
+}
+
+void Application::closeDocument(std::function<void()> then) {
+    if (!hasDocument()) {
+        if (then) then();
+        return;
+    }
+    context->scheduler.runOrPost(0, [guard = guard, wrapper = getDocument(), then = std::move(then)] {
+        guard->run([&](Application& app) {
+            const std::shared_ptr<Document>& document = wrapper->document;
+            if (document->path.empty()) app.context->config.removeDocument(document->getUuid());
+            app.documents.remove(document);
+            CmdLibrary::run(&app);
             if (then) then();
-            return;
-        }
-        context->scheduler.runOrPost(0, [guard = guard, wrapper = getDocument(), then] {
-            guard->run([&](Application& app) {
-                const std::shared_ptr<Document>& document = wrapper->document;
-                if (document->path.empty()) app.context->config.removeDocument(document->getUuid());
-                app.documents.remove(document);
-                CmdLibrary::run(&app);
-                if (then) then();
-            });
         });
     });
 }

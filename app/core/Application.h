@@ -53,6 +53,10 @@ class Application : public ApplicationBase {
     // runAfterDocSaved, then closes the open document (its values are forgotten when it never
     // had a file; "Library" is shown) and runs `then`.
     virtual void runAfterDocClosed(std::function<void()> then);
+    // The close of runAfterDocClosed without its save prompt, for a chain that has just offered
+    // to save (so a dropped change is not offered twice): closes the open document on the UI
+    // queue and runs `then`; with no document, runs `then` at once.
+    void closeDocument(std::function<void()> then);
     // An error box; any thread (the box is shown by the UI thread).
     virtual void showErrorMessage(const std::wstring& text, const std::wstring& caption) = 0;
     virtual void invalidateCurrentView() = 0;
@@ -123,6 +127,15 @@ class Application : public ApplicationBase {
     // Imports `file` again into the open document (shown in the in-progress view, then in the
     // overview); nothing without a document.
     void reimport(const std::filesystem::path& file);
+
+    // The answer of an update check: the flag the check was started with, the newest version
+    // and its download address.
+    using UpdateCheckResult =
+        std::function<void(bool showNoUpdateDlg, const std::string& version, const std::string& url)>;
+    // Starts the network check for a newer version on the worker pool; when the server answered
+    // with a version it calls the result on that worker (a failed check calls nothing). Filled by
+    // the platform shell; empty, "CheckUpdate" only logs that no check is available.
+    std::function<void(bool showNoUpdateDlg, UpdateCheckResult result)> startUpdateCheck;
 
     DocumentList documents;
     std::shared_ptr<LibraryView> libraryView;

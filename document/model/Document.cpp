@@ -218,4 +218,9 @@ std::string Document::getUuid() const {
     return uuid;
 }
 
+void Document::setUuid(std::string value) {
+    std::lock_guard lock(mutex);
+    uuid = std::move(value);
+}
+
 }  // namespace marqo

@@ -95,6 +95,8 @@ class Document : public Object {
     DocInfo getDocInfo() const;
     void setDocInfo(const DocInfo& info);
     std::string getUuid() const;
+    // Puts a uuid back (a "save as" whose write failed returns to the uuid it had).
+    void setUuid(std::string value);
 
     std::shared_ptr<CoverImg> cover;
     std::shared_ptr<PcmTrack> pcmTrack;

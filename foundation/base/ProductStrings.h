@@ -3,8 +3,14 @@
 // start-up log line and the update check. The platform words follow the build target.
 
 #include <string>
+#include <string_view>
 
 namespace marqo {
+
+// The product's home page, opened by "OpenInBrowser" without an address and named by the about
+// text. Empty until the project has a public page: then nothing opens it and the about text
+// leaves it out.
+inline constexpr std::string_view kHomePageUrl{};
 
 std::string getProductName();  // "Strumvane"
 std::wstring getProductNameW();

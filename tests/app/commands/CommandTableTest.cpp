@@ -145,7 +145,8 @@ TEST(CommandTable, DocumentCommandsAreEnabledOnlyWithADocumentApplicationCommand
         for (const std::string& name : names) {
             const bool needsDocument = std::find(kDocumentCommands.begin(), kDocumentCommands.end(), name) !=
                                        kDocumentCommands.end();
-            const bool ownStateNotYetWritten = name == "CamPos" || name == "Track";
+            // Enabled only over a tablature view (the 3D one for CamPos); none is current here.
+            const bool needsTablatureView = name == "CamPos" || name == "Track";
             // Own states that also need something in the document: an empty one has no undo
             // step, backing track, cover, section or lyric line.
             const std::vector<std::string> needsContent = {
@@ -153,7 +154,7 @@ TEST(CommandTable, DocumentCommandsAreEnabledOnlyWithADocumentApplicationCommand
             const bool emptyDocumentDisables =
                 std::find(needsContent.begin(), needsContent.end(), name) != needsContent.end();
             const bool expected =
-                !ownStateNotYetWritten && !emptyDocumentDisables && (!needsDocument || withDocument);
+                !needsTablatureView && !emptyDocumentDisables && (!needsDocument || withDocument);
             EXPECT_EQ(enabled(name), expected)
                 << name << (withDocument ? " with" : " without") << " a document";
         }
@@ -185,7 +186,30 @@ TEST(CommandTable, EveryCommandRunsWithoutEffectUntilItsBehaviourIsWritten) {
                                               "Redo",
                                               "RemoveBackingTrack",
                                               "RemoveCoverImage",
-                                              "DocInfo"};
+                                              "DocInfo",
+                                              "Library",
+                                              "Overview",
+                                              "Marqo2d",
+                                              "Marqo25d",
+                                              "Marqo3d",
+                                              "Track",
+                                              "Open",
+                                              "OpenDocUuid",
+                                              "ImportTab",
+                                              "ImportToLibrary",
+                                              "AddLibrary",
+                                              "Save",
+                                              "SaveAs",
+                                              "Reimport",
+                                              "ReimportFrom",
+                                              "CloseDocument",
+                                              "AddBackingTrack",
+                                              "AddCoverImage",
+                                              "About",
+                                              "FFmpegSettings",
+                                              "Exit",
+                                              "OpenInBrowser",
+                                              "CheckUpdate"};
     for (const std::string& line : listing(app)) {
         const std::string name = line.substr(0, line.find(' '));
         if (std::find(written.begin(), written.end(), name) == written.end()) names.push_back(name);

@@ -1,8 +1,13 @@
-// The document edit commands on the test application: undo and redo applied on the rendering
-// queue with their notices, the two "Remove" commands and the song-information callback.
+// The document edit commands on the test application: the backing track (directly from an MP3,
+// with the cover of its tag, or through the fake ffmpeg of the audio tests), the cover, undo and
+// redo applied on the rendering queue with their notices, the two "Remove" commands and the
+// song-information callback.
 #include "app/commands/EditCommands.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/core/DocumentWrapper.h"
 #include "audio/AudioMixer.h"
@@ -16,6 +21,7 @@
 namespace marqo {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::LogCapture;
 using testing::TestApplication;
 
@@ -33,6 +39,149 @@ std::shared_ptr<DocumentWrapper> openDocument(TestApplication& app, bool withTra
     }
     document->prepareForSharing();
     return app.documents.findOrAdd(document);
+}
+
+const fs::path kToneWithCover = SV_SOURCE_DIR "/tests/document/storage/fixtures/tone-cover.mp3";
+const fs::path kCoverPng = SV_SOURCE_DIR "/tests/document/storage/fixtures/cover.png";
+const std::string kFakeFfmpeg = SV_SOURCE_DIR "/tests/audio/fixtures/fake-ffmpeg.sh";
+
+// The backing-track commands with the per-user folder (where the converter writes) inside the
+// test application's folder, and "Overview" as a probe.
+class BackingTrack : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* previous = std::getenv("XDG_DATA_HOME");
+        if (previous) savedDataHome = previous;
+        ::setenv("XDG_DATA_HOME", app.folder.c_str(), 1);
+        app.addProbe("Overview");
+    }
+    void TearDown() override {
+        if (savedDataHome)
+            ::setenv("XDG_DATA_HOME", savedDataHome->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
+    // A copy of `source` in the test folder under `name`.
+    fs::path copyAs(const fs::path& source, const std::string& name) {
+        const fs::path target = app.folder / name;
+        fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+        return target;
+    }
+    void useFakeFfmpeg(const std::string& mode) {
+        app.context->config.setString("ffmpeg/path", kFakeFfmpeg);
+        app.context->config.setString("ffmpeg/args", mode + " ${input} ${output}");
+    }
+
+    std::optional<std::string> savedDataHome;
+    TestApplication app;
+};
+
+TEST_F(BackingTrack, AnMp3WithAPictureSetsTrackAndCoverAsOneUndoStep) {
+    auto wrapper = openDocument(app, false);
+    app.backingTrackFiles = {kToneWithCover};
+    app.executeCommand("AddBackingTrack");
+    EXPECT_EQ(app.probeLines(), std::vector<std::string>{"Overview"});
+    ASSERT_TRUE(app.pumpUntil([&] { return wrapper->document->getPcmTrack() != nullptr; }));
+    EXPECT_NE(wrapper->document->getCoverImg(), nullptr);
+    EXPECT_EQ(wrapper->document->version.load(), 1u);
+    EXPECT_EQ(app.context->config.getText("folders/backingTrack", ""), kToneWithCover.parent_path().string());
+    EXPECT_GE(app.invalidations, 1);
+
+    wrapper->undoRedo->undo(wrapper->document);
+    EXPECT_EQ(wrapper->document->getPcmTrack(), nullptr);
+    EXPECT_EQ(wrapper->document->getCoverImg(), nullptr);
+    EXPECT_FALSE(wrapper->undoRedo->canUndo());
+}
+
+TEST_F(BackingTrack, AnExistingCoverStays) {
+    auto wrapper = openDocument(app, true);
+    const auto cover = wrapper->document->getCoverImg();
+    const auto track = wrapper->document->getPcmTrack();
+    app.backingTrackFiles = {kToneWithCover};
+    app.executeCommand("AddBackingTrack");
+    ASSERT_TRUE(app.pumpUntil([&] { return wrapper->document->getPcmTrack() != track; }));
+    EXPECT_EQ(wrapper->document->getCoverImg(), cover);
+}
+
+TEST_F(BackingTrack, OtherExtensionsGoThroughFfmpegAndEndWithTheTrackSet) {
+    useFakeFfmpeg("copy");
+    // The fake copies its input: an MP3 under these names stands for what ffmpeg would write.
+    for (const char* name : {"tone.wav", "tone.MP3"}) {
+        auto wrapper = openDocument(app, false);
+        app.backingTrackFiles = {copyAs(kToneWithCover, name)};
+        app.executeCommand("AddBackingTrack");
+        EXPECT_EQ(wrapper->document->getPcmTrack(), nullptr) << name;
+        ASSERT_EQ(app.dialogs.back().name, "FFmpegProgress") << name;
+        ASSERT_TRUE(app.pumpUntil([&] { return wrapper->document->getPcmTrack() != nullptr; })) << name;
+        EXPECT_EQ(wrapper->document->version.load(), 1u) << name;
+    }
+}
+
+TEST_F(BackingTrack, WithoutFfmpegTheSettingsOpenAndNothingChanges) {
+    app.context->config.setString("ffmpeg/path", "");
+    auto wrapper = openDocument(app, false);
+    app.backingTrackFiles = {copyAs(kToneWithCover, "tone.wav")};
+    app.executeCommand("AddBackingTrack");
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(app.dialogs[0].name, "FFmpegSettings");
+    EXPECT_EQ(wrapper->document->getPcmTrack(), nullptr);
+    EXPECT_FALSE(wrapper->undoRedo->canUndo());
+    // The folder is remembered all the same.
+    EXPECT_EQ(app.context->config.getText("folders/backingTrack", ""), app.folder.string());
+}
+
+TEST_F(BackingTrack, AnUnreadableFileChangesNothingAndShowsABoxNamingIt) {
+    auto wrapper = openDocument(app, true);
+    const auto track = wrapper->document->getPcmTrack();
+    const fs::path damaged = copyAs(kCoverPng, "damaged.mp3");
+    app.backingTrackFiles = {damaged};
+    app.executeCommand("AddBackingTrack");
+    ASSERT_TRUE(app.pumpUntil([&] { return !app.errorBoxes().empty(); }));
+    EXPECT_EQ(wrapper->document->getPcmTrack(), track);
+    EXPECT_FALSE(wrapper->undoRedo->canUndo());
+    const auto boxes = app.errorBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(L"damaged.mp3"), std::wstring::npos);
+}
+
+TEST_F(BackingTrack, ADocumentClosedDuringTheConversionGetsNothing) {
+    useFakeFfmpeg("copy");
+    auto wrapper = openDocument(app, false);
+    app.backingTrackFiles = {copyAs(kToneWithCover, "tone.wav")};
+    app.executeCommand("AddBackingTrack");
+    // Closed before the UI queue ran the conversion's end; another document is open meanwhile.
+    app.documents.remove(wrapper->document);
+    auto other = openDocument(app, false);
+    LogCapture log;
+    ASSERT_TRUE(app.pumpUntil([&] { return log.contains("backing track was dropped"); }));
+    EXPECT_EQ(wrapper->document->getPcmTrack(), nullptr);
+    EXPECT_EQ(other->document->getPcmTrack(), nullptr);
+    EXPECT_FALSE(other->undoRedo->canUndo());
+}
+
+TEST_F(BackingTrack, CancelInTheDialogStoresNothing) {
+    auto wrapper = openDocument(app, false);
+    app.backingTrackFiles = {std::nullopt};
+    app.executeCommand("AddBackingTrack");
+    EXPECT_EQ(app.context->config.getText("folders/backingTrack", "<none>"), "<none>");
+    EXPECT_FALSE(wrapper->undoRedo->canUndo());
+}
+
+TEST(EditCommands, AddCoverImageSetsAUsableImageAsOneStepAndRemembersTheFolder) {
+    TestApplication app;
+    auto wrapper = openDocument(app, false);
+    app.coverImageFiles = {kCoverPng};
+    app.executeCommand("AddCoverImage");
+    ASSERT_NE(wrapper->document->getCoverImg(), nullptr);
+    EXPECT_EQ(wrapper->document->version.load(), 1u);
+    EXPECT_EQ(app.context->config.getText("folders/img", ""), kCoverPng.parent_path().string());
+    EXPECT_EQ(app.invalidations, 1);
+
+    // An unusable file changes nothing; the view is still redrawn.
+    app.coverImageFiles = {kToneWithCover};
+    app.executeCommand("AddCoverImage");
+    EXPECT_EQ(wrapper->document->version.load(), 1u);
+    EXPECT_EQ(app.invalidations, 2);
 }
 
 TEST(EditCommands, UndoAndRedoActWhenTheRenderingQueueIsPumpedAndNotify) {

@@ -1,6 +1,8 @@
-// The commands of sections, lyric lines and the debug overlay on the test application: the
-// markers a section sets, the states and captions a menu shows, the lyric line as one undo step
-// and the log lines of the failures.
+// The commands of screens, tracks, sections, lyric lines and the debug overlay on the test
+// application: the screen each view command shows and the value it stores, the check marks (for
+// the slot's own view only), track choices and their states, the markers a section sets, the
+// states and captions a menu shows, the lyric line as one undo step and the log lines of the
+// failures.
 #include "app/commands/ViewCommands.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +12,18 @@
 #include "audio/PlaybackPosController.h"
 #include "document/edit/UndoRedo.h"
 #include "document/model/Document.h"
+#include "library/LibraryView.h"
 #include "tests/document/model/ModelBuilders.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/app/TestApplication.h"
+#include "tests/views/TestTablatureView.h"
 
 namespace marqo {
 namespace {
 
 using testing::LogCapture;
 using testing::TestApplication;
+using testing::TestTablatureView;
 
 CommandState stateOf(TestApplication& app, const std::string& line) {
     CommandState result;
@@ -42,6 +47,165 @@ std::shared_ptr<DocumentWrapper> openWithLyrics(TestApplication& app) {
     document->lyrics->setLine(1, LyricLine::create());
     document->prepareForSharing();
     return app.documents.findOrAdd(document);
+}
+
+// A document of `tracks` tracks with a test view in each of its four slots.
+std::shared_ptr<DocumentWrapper> openWithViews(TestApplication& app, int tracks = 1) {
+    auto document = testing::makeDocument({1000, 1000}, 0, tracks);
+    document->prepareForSharing();
+    auto wrapper = app.documents.findOrAdd(document);
+    const char* names[] = {"marqo3d", "marqo25d", "marqo2d", "overview"};
+    for (int slot = 0; slot < 4; ++slot)
+        app.documents.setView(document, slot,
+                              TestTablatureView::createFor(app.context, *wrapper, names[slot]));
+    return wrapper;
+}
+
+std::string storedView(TestApplication& app, const DocumentWrapper& wrapper) {
+    const nimbjson::json value = app.context->config.getDocumentValue(wrapper.document->getUuid(), "view");
+    return value.type() == nimbjson::Type::String ? value.asString() : "";
+}
+
+TEST(ViewCommands, EachViewCommandShowsItsSlotStoresItsNameAndIsCheckedForThatViewOnly) {
+    TestApplication app;
+    auto wrapper = openWithViews(app);
+    struct Row {
+        const char* line;
+        int slot;
+        bool invalidates;
+    };
+    const std::vector<std::string> lines = {"Marqo3d", "Marqo25d", "Marqo2d", "Overview"};
+    for (const Row& row : {Row{"Marqo3d", 0, false}, Row{"Marqo25d", 1, false}, Row{"Marqo2d", 2, false},
+                           Row{"Overview", 3, true}}) {
+        const int invalidations = app.invalidations;
+        app.executeCommand(row.line);
+        EXPECT_EQ(app.currentView, wrapper->views[static_cast<size_t>(row.slot)]) << row.line;
+        EXPECT_EQ(storedView(app, *wrapper), row.line);
+        EXPECT_EQ(app.invalidations, invalidations + (row.invalidates ? 1 : 0)) << row.line;
+        for (const std::string& other : lines) {
+            const CommandState state = stateOf(app, other);
+            EXPECT_TRUE(state.enabled) << other;
+            EXPECT_EQ(state.checked, other == row.line) << row.line << " shown, state of " << other;
+            EXPECT_EQ(state.value, other == row.line ? 1 : 0) << other;
+        }
+        EXPECT_FALSE(stateOf(app, "Library").checked);
+    }
+    // Another document's view of the same kind is not this document's view.
+    app.setCurrentView(TestTablatureView::createFor(app.context, *wrapper, "overview"));
+    EXPECT_FALSE(stateOf(app, "Overview").checked);
+}
+
+TEST(ViewCommands, LibraryStopsPlaybackAndKeepsTheDocumentAndItsStoredView) {
+    TestApplication app;
+    auto wrapper = openWithViews(app);
+    app.executeCommand("Marqo2d");
+    app.executeCommand("PlayPause");
+    ASSERT_EQ(app.mixer->state.load(), AudioMixer::Playing);
+    app.executeCommand("Library");
+    EXPECT_EQ(app.mixer->state.load(), AudioMixer::Stopped);
+    EXPECT_EQ(app.currentView, app.getLibraryView());
+    EXPECT_TRUE(app.hasDocument());
+    EXPECT_EQ(storedView(app, *wrapper), "Marqo2d");
+    const CommandState library = stateOf(app, "Library");
+    EXPECT_TRUE(library.checked);
+    EXPECT_EQ(library.value, 1);
+    EXPECT_FALSE(stateOf(app, "Marqo2d").checked);
+}
+
+TEST(ViewCommands, WithoutADocumentTheViewCommandsDoNothingAndAreDisabled) {
+    TestApplication app;
+    for (const char* line : {"Overview", "Marqo2d", "Marqo25d", "Marqo3d"}) {
+        app.executeCommand(line);
+        const CommandState state = stateOf(app, line);
+        EXPECT_FALSE(state.enabled) << line;
+        EXPECT_FALSE(state.checked) << line;
+    }
+    EXPECT_TRUE(app.viewsSet.empty());
+    EXPECT_EQ(app.invalidations, 0);
+    // Before any view was shown nothing is checked, the library included.
+    EXPECT_FALSE(stateOf(app, "Library").checked);
+    EXPECT_TRUE(stateOf(app, "Library").enabled);
+}
+
+TEST(ViewCommands, TrackMovesWithinTheTracksAndReportsWhereItCanGo) {
+    TestApplication app;
+    auto wrapper = openWithViews(app, 5);
+    app.executeCommand("Marqo2d");
+    struct Row {
+        const char* line;
+        int32_t before;
+        int32_t after;
+        bool enabledBefore;  // the line's state before it runs
+    };
+    for (const Row& row : {
+             Row{"Track Up", 0, 0, false},  // the first track stays; -1 is out of range
+             Row{"Track -", 0, 0, false},
+             Row{"Track Down", 0, 1, true},
+             Row{"Track +", 1, 2, true},
+             Row{"Track 3", 2, 3, true},
+             Row{"Track 3abc", 0, 3, true},  // digits first, the rest ignored
+             Row{"Track Down", 4, 4, false},
+             Row{"Track 99", 1, 4, false},  // the last track; the state is not clamped
+             Row{"Track 99999999999", 1, 4, false},
+         }) {
+        wrapper->selectedTrack->setTrack(row.before);
+        const CommandState state = stateOf(app, row.line);
+        EXPECT_TRUE(state.visible) << row.line;
+        EXPECT_EQ(state.enabled, row.enabledBefore) << row.line;
+        EXPECT_FALSE(state.checked) << row.line;
+        app.executeCommand(row.line);
+        EXPECT_EQ(wrapper->selectedTrack->trackIndex.load(), row.after) << row.line;
+    }
+}
+
+TEST(ViewCommands, TrackRefusesOtherWordsAndWordCountsWithItsErrorLines) {
+    TestApplication app;
+    auto wrapper = openWithViews(app, 5);
+    app.executeCommand("Marqo25d");
+    wrapper->selectedTrack->setTrack(2);
+    struct Row {
+        const char* line;
+        const char* error;
+    };
+    // "Track Up " has three words, the last one empty; "up" is no keyword (case counts).
+    for (const Row& row : {Row{"Track x1", "Strumvane E: Invalid argument: x1"},
+                           Row{"Track up", "Strumvane E: Invalid argument: up"},
+                           Row{"Track", "Strumvane E: invalid number of parameters for command Track"},
+                           Row{"Track Up ", "Strumvane E: invalid number of parameters for command Track"},
+                           Row{"track 1 2", "Strumvane E: invalid number of parameters for command track"}}) {
+        LogCapture log;
+        app.executeCommand(row.line);
+        EXPECT_EQ(log.withPrefix("Strumvane E: "), std::vector<std::string>{row.error}) << row.line;
+        EXPECT_EQ(wrapper->selectedTrack->trackIndex.load(), 2) << row.line;
+        // The state keeps its default: disabled, visible.
+        const CommandState state = stateOf(app, row.line);
+        EXPECT_FALSE(state.enabled) << row.line;
+        EXPECT_TRUE(state.visible) << row.line;
+    }
+}
+
+TEST(ViewCommands, TrackOutsideATablatureViewDoesNothingAndIsHidden) {
+    TestApplication app;
+    auto wrapper = openWithViews(app, 5);
+    app.executeCommand("Library");
+    LogCapture log;
+    app.executeCommand("Track Down");
+    app.executeCommand("Track");
+    EXPECT_TRUE(log.withPrefix("Strumvane ").empty());
+    EXPECT_EQ(wrapper->selectedTrack->trackIndex.load(), 0);
+    const CommandState state = stateOf(app, "Track Down");
+    EXPECT_FALSE(state.enabled);
+    EXPECT_FALSE(state.visible);
+}
+
+TEST(ViewCommands, TrackInASongWithoutTracksSelectsNothing) {
+    TestApplication app;
+    auto wrapper = openWithViews(app, 0);
+    app.executeCommand("Marqo2d");
+    app.executeCommand("Track Down");
+    app.executeCommand("Track 3");
+    EXPECT_EQ(wrapper->selectedTrack->trackIndex.load(), 0);
+    EXPECT_FALSE(stateOf(app, "Track Down").enabled);
 }
 
 TEST(ViewCommands, SetSectionMovesTheMarkersAndLoopsTheSectionAfterStoppingPlayback) {
