@@ -13,6 +13,7 @@
 #include "document/model/Document.h"
 #include "foundation/base/Log.h"
 #include "library/LibraryView.h"
+#include "views/Marqo3dView.h"
 #include "views/MarqoView.h"
 
 namespace marqo {
@@ -144,10 +145,23 @@ void CmdLibrary::run(Application* app) {
 }
 
 MARQO_COMMAND_TEXTS(CmdCamPos, "[fret] - Fix camera on given fret in Marqo3d view.")
-void CmdCamPos::execute(Application*, const std::vector<std::string>&) const {}
+void CmdCamPos::execute(Application* app, const std::vector<std::string>& words) const {
+    const std::shared_ptr<Marqo3dView> view =
+        app ? std::dynamic_pointer_cast<Marqo3dView>(app->getCurrentView()) : nullptr;
+    if (!view || words.size() != 2) return;
+    // Read as a stream reads an int: a word that does not begin with a number is 0, which lets
+    // the camera follow the notes again.
+    std::istringstream in(words[1]);
+    int fret = 0;
+    in >> fret;
+    // The view posts the change to the rendering thread.
+    view->fixCameraOnFret(fret);
+}
 
-CommandState CmdCamPos::state(Application*, const std::vector<std::string>&) const {
-    return CommandState{};
+CommandState CmdCamPos::state(Application* app, const std::vector<std::string>&) const {
+    CommandState state;
+    state.enabled = app && std::dynamic_pointer_cast<Marqo3dView>(app->getCurrentView()) != nullptr;
+    return state;
 }
 
 MARQO_COMMAND_TEXTS(CmdTrack, "[ Up | Down | <track number> ] - Changes current track for Marqo View.")

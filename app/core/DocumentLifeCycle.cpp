@@ -17,8 +17,11 @@
 #include "document/storage/DocumentLoader.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/TextConversion.h"
+#include "hud/Overview.h"
 #include "import/tab/TabImporter.h"
 #include "library/InProgressView.h"
+#include "views/Marqo3dView.h"
+#include "views/StripView.h"
 
 namespace marqo {
 
@@ -36,6 +39,26 @@ bool isViewName(const std::string& name) {
 
 std::string pathText(const std::filesystem::path& file) {
     return fromU8String(file.u8string());
+}
+
+// The four views of a newly added document, each with the wrapper's controllers, into its slots.
+// Their scene work goes to the rendering queue.
+void makeViews(Application& app, const DocumentWrapper& wrapper) {
+    const std::shared_ptr<AppContext>& context = app.context;
+    const std::shared_ptr<Document>& document = wrapper.document;
+    auto marqo3d = Marqo3dView::create(context, document, wrapper.playbackPos, wrapper.startMarker,
+                                       wrapper.stopMarker, wrapper.selectedTrack, wrapper.docChange);
+    auto marqo25d = Marqo25dView::create(context, document, wrapper.playbackPos, wrapper.startMarker,
+                                         wrapper.stopMarker, wrapper.selectedTrack, wrapper.docChange);
+    auto marqo2d = Marqo2dView::create(context, document, wrapper.playbackPos, wrapper.startMarker,
+                                       wrapper.stopMarker, wrapper.selectedTrack, wrapper.docChange);
+    auto overview = std::make_shared<Overview>(context, document, wrapper.undoRedo, wrapper.playbackPos,
+                                               wrapper.startMarker, wrapper.stopMarker, wrapper.docChange);
+    overview->connectListeners();
+    app.documents.setView(document, DocumentWrapper::kMarqo3dView, std::move(marqo3d));
+    app.documents.setView(document, DocumentWrapper::kMarqo25dView, std::move(marqo25d));
+    app.documents.setView(document, DocumentWrapper::kMarqo2dView, std::move(marqo2d));
+    app.documents.setView(document, DocumentWrapper::kOverview, std::move(overview));
 }
 
 }  // namespace
@@ -146,7 +169,7 @@ void Application::setupDocument(std::shared_ptr<Document> document, std::shared_
                     wrapper->selectedTrack->setTrack(static_cast<int32_t>(index < 0 ? 0 : index));
                 }
 
-                // The views are made here once the tablature views and the overview exist.
+                makeViews(app, *wrapper);
 
                 const nimbjson::json view = config.getDocumentValue(uuid, "view");
                 if (view.type() == nimbjson::Type::Null) {

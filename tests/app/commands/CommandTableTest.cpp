@@ -161,65 +161,24 @@ TEST(CommandTable, DocumentCommandsAreEnabledOnlyWithADocumentApplicationCommand
     }
 }
 
-TEST(CommandTable, EveryCommandRunsWithoutEffectUntilItsBehaviourIsWritten) {
+// The registry runs a command whatever its state: without a document the document commands ask
+// nothing (an unscripted question fails the test), show nothing, log nothing and change nothing,
+// and the listener hears of each line.
+TEST(CommandTable, DocumentCommandsWithoutADocumentDoNothingAndNotify) {
     TestApplication app;
-    std::vector<std::string> names;
-    // These have their behaviour (and their own tests).
-    const std::vector<std::string> written = {"PlayPause",
-                                              "Play",
-                                              "Pause",
-                                              "Restart",
-                                              "Stop",
-                                              "RewindToBegin",
-                                              "RepeatModeToggle",
-                                              "RunUpToggle",
-                                              "Speed",
-                                              "Move",
-                                              "Language",
-                                              "ReloadConfig",
-                                              "SetSection",
-                                              "SelectLyricLine",
-                                              "PrintSections",
-                                              "ToggleDebugHud",
-                                              "DebugHud",
-                                              "Undo",
-                                              "Redo",
-                                              "RemoveBackingTrack",
-                                              "RemoveCoverImage",
-                                              "DocInfo",
-                                              "Library",
-                                              "Overview",
-                                              "Marqo2d",
-                                              "Marqo25d",
-                                              "Marqo3d",
-                                              "Track",
-                                              "Open",
-                                              "OpenDocUuid",
-                                              "ImportTab",
-                                              "ImportToLibrary",
-                                              "AddLibrary",
-                                              "Save",
-                                              "SaveAs",
-                                              "Reimport",
-                                              "ReimportFrom",
-                                              "CloseDocument",
-                                              "AddBackingTrack",
-                                              "AddCoverImage",
-                                              "About",
-                                              "FFmpegSettings",
-                                              "Exit",
-                                              "OpenInBrowser",
-                                              "CheckUpdate"};
-    for (const std::string& line : listing(app)) {
-        const std::string name = line.substr(0, line.find(' '));
-        if (std::find(written.begin(), written.end(), name) == written.end()) names.push_back(name);
-    }
     int notified = 0;
     app.context->commands->setListener([&] { ++notified; });
     testing::LogCapture capture;
-    for (const std::string& name : names) app.executeCommand(name + " 1");
-    EXPECT_EQ(notified, static_cast<int>(names.size()));
+    for (const std::string& name : kDocumentCommands) app.executeCommand(name + " 1");
+    for (int i = 0; i < 3; ++i) app.pumpOnce();
+    app.context->commands->setListener(nullptr);
+    // At least once per line; some (Undo and Redo from their rendering-queue task) once more.
+    EXPECT_GE(notified, static_cast<int>(kDocumentCommands.size()));
     EXPECT_TRUE(capture.lines.empty());
+    EXPECT_TRUE(app.viewsSet.empty());
+    EXPECT_TRUE(app.dialogs.empty());
+    EXPECT_FALSE(app.hasDocument());
+    EXPECT_EQ(app.unsavedPrompts, 0);
 }
 
 TEST(CommandTable, StaticRunsExecuteTheirLinesThroughTheRegistry) {

@@ -63,12 +63,13 @@ TEST_F(FileCommands, CancelInTheDialogKeepsTheDocumentAndStoresNothing) {
     app.unsavedAnswers = {Answer::Drop, Answer::Drop};
     app.documentFiles = {std::nullopt};
     app.tabFiles = {std::nullopt};
+    const auto shown = app.viewsSet.size();
     app.executeCommand("Open");
     app.executeCommand("ImportTab");
     app.pumpOnce();
     EXPECT_EQ(app.getDocument(), wrapper);
     EXPECT_EQ(configText("folders/doc"), "<none>");
-    EXPECT_TRUE(app.viewsSet.empty());
+    EXPECT_EQ(app.viewsSet.size(), shown);
 }
 
 TEST_F(FileCommands, OpenRemembersTheFolderOnceTheOpenStartedEvenWhenTheLoadFails) {
@@ -238,8 +239,8 @@ TEST_F(FileCommands, ReimportUsesTheStoredSourceOrAsksForTheFile) {
     ASSERT_TRUE(wrapper);
     const std::string uuid = wrapper->document->getUuid();
     app.executeCommand("Reimport");
+    EXPECT_TRUE(std::dynamic_pointer_cast<InProgressView>(app.currentView));
     ASSERT_TRUE(app.pumpUntil([&] { return app.getDocument() != wrapper; }));
-    EXPECT_TRUE(std::dynamic_pointer_cast<InProgressView>(app.viewsSet.at(0)));
 
     // Without a stored source the user is asked; cancelling ends it.
     app.context->config.removeDocument(uuid);

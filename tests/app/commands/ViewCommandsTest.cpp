@@ -14,9 +14,11 @@
 #include "document/model/Document.h"
 #include "library/LibraryView.h"
 #include "tests/document/model/ModelBuilders.h"
+#include "tests/support/GpFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/app/TestApplication.h"
 #include "tests/views/TestTablatureView.h"
+#include "views/Marqo3dView.h"
 
 namespace marqo {
 namespace {
@@ -206,6 +208,58 @@ TEST(ViewCommands, TrackInASongWithoutTracksSelectsNothing) {
     app.executeCommand("Track 3");
     EXPECT_EQ(wrapper->selectedTrack->trackIndex.load(), 0);
     EXPECT_FALSE(stateOf(app, "Track Down").enabled);
+}
+
+// The 3D camera through "CamPos" on an imported song with its real views. The view applies the
+// change on the rendering thread, so the queue is pumped before looking.
+class CamPos : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app.openDocumentFromTab(testing::gpFixture("song.gp5"));
+        ASSERT_TRUE(app.pumpUntil([&] { return app.hasDocument(); }));
+        app.executeCommand("Marqo3d");
+        view = std::dynamic_pointer_cast<Marqo3dView>(app.currentView);
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(app.pumpUntil([&] { return view->fretBoard.numFrets > 5; }));
+    }
+    void run(const std::string& line) {
+        app.executeCommand(line);
+        for (int i = 0; i < 3; ++i) app.pumpOnce();
+    }
+
+    TestApplication app;
+    std::shared_ptr<Marqo3dView> view;
+};
+
+TEST_F(CamPos, AFretFixesTheCameraAndZeroOrAWordWithoutANumberLetsItFollow) {
+    EXPECT_TRUE(stateOf(app, "CamPos 5").enabled);
+    run("CamPos 5");
+    EXPECT_FALSE(view->followCamera);
+    EXPECT_EQ(view->cameraX, view->fretBoard.fretCenter(5));
+    run("CamPos 0");
+    EXPECT_TRUE(view->followCamera);
+    run("CamPos 3");
+    ASSERT_FALSE(view->followCamera);
+    run("CamPos abc");
+    EXPECT_TRUE(view->followCamera);
+}
+
+TEST_F(CamPos, WithoutExactlyOneNumberWordNothingChanges) {
+    run("CamPos 5");
+    // "CamPos 2 " has three words, the last one empty.
+    for (const char* line : {"CamPos", "CamPos 2 ", "CamPos 0 1"}) {
+        run(line);
+        EXPECT_FALSE(view->followCamera) << line;
+        EXPECT_EQ(view->cameraX, view->fretBoard.fretCenter(5)) << line;
+    }
+}
+
+TEST_F(CamPos, OutsideThe3dViewNothingChangesAndTheCommandIsDisabled) {
+    app.executeCommand("Marqo2d");
+    EXPECT_FALSE(stateOf(app, "CamPos 5").enabled);
+    EXPECT_TRUE(stateOf(app, "CamPos 5").visible);
+    run("CamPos 5");
+    EXPECT_TRUE(view->followCamera);
 }
 
 TEST(ViewCommands, SetSectionMovesTheMarkersAndLoopsTheSectionAfterStoppingPlayback) {

@@ -1,7 +1,7 @@
 // The document life cycle on the test application: opening a saved document through the
-// in-progress view, importing, the failures and their reports, reimport, close, the stored
-// values it keeps or erases and the post-processing notifications. Probe commands stand for the
-// screens.
+// in-progress view, importing, the failures and their reports, reimport, close, the four views
+// the set-up makes and the one it shows, the stored values it keeps or erases and the
+// post-processing notifications.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,11 +13,15 @@
 #include "audio/SelectedTrackController.h"
 #include "document/model/Document.h"
 #include "document/storage/DocumentWriter.h"
+#include "hud/Overview.h"
 #include "library/InProgressView.h"
+#include "library/LibraryView.h"
 #include "tests/document/model/ModelBuilders.h"
 #include "tests/support/GpFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/app/TestApplication.h"
+#include "views/Marqo3dView.h"
+#include "views/StripView.h"
 
 namespace marqo {
 namespace {
@@ -25,13 +29,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestApplication;
 
-const std::vector<std::string> kScreens = {"Library", "Overview", "Marqo25d", "Marqo2d", "Marqo3d", "Exit"};
+bool isInProgressView(const std::shared_ptr<ViewGL>& view) {
+    return std::dynamic_pointer_cast<InProgressView>(view) != nullptr;
+}
 
 class DocumentLifeCycle : public ::testing::Test {
   protected:
-    void SetUp() override {
-        for (const std::string& name : kScreens) app.addProbe(name);
-    }
     // Imports the small GP5 song and waits for its set-up.
     std::shared_ptr<DocumentWrapper> importSong() {
         app.openDocumentFromTab(testing::gpFixture("song.gp5"));
@@ -53,9 +56,23 @@ TEST_F(DocumentLifeCycle, AnImportStoresOverviewAndItsSourceAndShowsTheOverview)
     EXPECT_EQ(app.context->config.getDocumentValue(uuid, "view").asString(), "Overview");
     EXPECT_EQ(app.context->config.getDocumentValue(uuid, "reimport").asString(),
               testing::gpFixture("song.gp5").string());
-    EXPECT_EQ(app.probeLines(), std::vector<std::string>{"Overview"});
+    EXPECT_EQ(app.currentView, wrapper->views[DocumentWrapper::kOverview]);
     // No in-progress view for an import.
-    EXPECT_TRUE(app.viewsSet.empty());
+    EXPECT_EQ(app.viewsSet.size(), 1u);
+}
+
+TEST_F(DocumentLifeCycle, TheSetUpMakesTheFourViewsOfTheDocument) {
+    const auto wrapper = importSong();
+    ASSERT_TRUE(wrapper);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Marqo3dView>(wrapper->views[DocumentWrapper::kMarqo3dView]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<Marqo25dView>(wrapper->views[DocumentWrapper::kMarqo25dView]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<Marqo2dView>(wrapper->views[DocumentWrapper::kMarqo2dView]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<Overview>(wrapper->views[DocumentWrapper::kOverview]));
+    for (const auto& view : wrapper->views)
+        EXPECT_EQ(std::static_pointer_cast<DocumentViewGL>(view)->document, wrapper->document);
+    // Their scene steps run on the rendering queue without a failure.
+    for (int i = 0; i < 20; ++i) app.pumpOnce();
+    EXPECT_EQ(capture.countWithPrefix("Strumvane E: "), 0u);
 }
 
 TEST_F(DocumentLifeCycle, ASavedDocumentOpensThroughTheInProgressView) {
@@ -67,15 +84,17 @@ TEST_F(DocumentLifeCycle, ASavedDocumentOpensThroughTheInProgressView) {
     app.pumpUntil([&] { return !app.hasDocument(); });
     app.context->config.removeDocument(imported->document->getUuid());
 
+    app.viewsSet.clear();
     app.openDocument(file);
     ASSERT_EQ(app.viewsSet.size(), 1u);
-    EXPECT_TRUE(std::dynamic_pointer_cast<InProgressView>(app.viewsSet[0]));
+    EXPECT_TRUE(isInProgressView(app.viewsSet[0]));
     ASSERT_TRUE(app.pumpUntil([&] { return app.hasDocument(); }));
-    EXPECT_EQ(app.getDocument()->document->getUuid(), imported->document->getUuid());
-    EXPECT_EQ(app.getDocument()->document->path, file);
-    // No stored view: the 2.5D slot, which holds no view until the tablature views are made.
-    EXPECT_EQ(app.viewsSet.size(), 1u);
-    EXPECT_EQ(app.probeLines(), (std::vector<std::string>{"Overview", "Library"}));
+    const auto opened = app.getDocument();
+    EXPECT_EQ(opened->document->getUuid(), imported->document->getUuid());
+    EXPECT_EQ(opened->document->path, file);
+    // No stored view: the 2.5D view.
+    ASSERT_EQ(app.viewsSet.size(), 2u);
+    EXPECT_EQ(app.viewsSet[1], opened->views[DocumentWrapper::kMarqo25dView]);
     EXPECT_EQ(capture.countWithPrefix("Strumvane E: "), 0u);
 }
 
@@ -83,12 +102,12 @@ TEST_F(DocumentLifeCycle, ADamagedDocumentShowsOneErrorBoxAndTheLibrary) {
     const fs::path file = app.folder / "damaged.svd";
     std::ofstream(file) << "not a zip";
     app.openDocument(file);
-    ASSERT_TRUE(app.pumpUntil([&] { return !app.probeLines().empty(); }));
+    ASSERT_TRUE(app.pumpUntil([&] { return app.currentView && !isInProgressView(app.currentView); }));
     const auto boxes = app.errorBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, L"Error openning document.");
     EXPECT_EQ(boxes[0].text, L"Invalid file format");
-    EXPECT_EQ(app.probeLines(), std::vector<std::string>{"Library"});
+    EXPECT_EQ(app.currentView, app.getLibraryView());
     EXPECT_FALSE(app.hasDocument());
 }
 
@@ -109,18 +128,18 @@ TEST_F(DocumentLifeCycle, AnUnknownUuidLogsItsLine) {
     app.openDocumentByUuid("0000-unknown");
     EXPECT_TRUE(capture.contains("Strumvane E: No file path for ducument uuid: 0000-unknown"));
     EXPECT_TRUE(app.viewsSet.empty());
-    EXPECT_TRUE(app.probeLines().empty());
 }
 
 TEST_F(DocumentLifeCycle, AReimportEndsInTheOverviewAndAFollowingCloseLeavesNoDocument) {
     const auto before = importSong();
     ASSERT_TRUE(before);
+    // The stored view is another one: the reimport's own "Overview" still ends it.
+    app.executeCommand("Marqo2d");
     app.reimport(testing::gpFixture("song.gp4"));
-    // The stored view of the set-up, then the reimport's own "Overview" queued behind it.
-    ASSERT_TRUE(app.pumpUntil([&] { return app.probeLines().size() == 3; }));
-    EXPECT_EQ(app.probeLines(), (std::vector<std::string>{"Overview", "Overview", "Overview"}));
-    ASSERT_TRUE(app.hasDocument());
+    EXPECT_TRUE(isInProgressView(app.currentView));
+    ASSERT_TRUE(app.pumpUntil([&] { return app.getDocument() != before; }));
     const auto after = app.getDocument();
+    ASSERT_TRUE(app.pumpUntil([&] { return app.currentView == after->views[DocumentWrapper::kOverview]; }));
     EXPECT_NE(after->document, before->document);
     EXPECT_EQ(after->document->getUuid(), before->document->getUuid());
     EXPECT_EQ(app.context->config.getDocumentValue(after->document->getUuid(), "reimport").asString(),
@@ -147,7 +166,6 @@ TEST_F(DocumentLifeCycle, ReimportWithoutADocumentDoesNothing) {
     app.reimport(testing::gpFixture("song.gp5"));
     app.pumpOnce();
     EXPECT_TRUE(app.viewsSet.empty());
-    EXPECT_TRUE(app.probeLines().empty());
 }
 
 TEST_F(DocumentLifeCycle, ClosingANeverSavedImportErasesItsValuesASavedOneKeepsThem) {
@@ -196,9 +214,18 @@ TEST_F(DocumentLifeCycle, AStoredViewOtherThanAScreenShowsThe25dViewWithAWarning
     app.context->config.setDocumentString(document->getUuid(), "view", "Exit");
     app.setupDocument(document);
     ASSERT_TRUE(app.pumpUntil([&] { return app.hasDocument(); }));
-    EXPECT_EQ(app.probeLines(), std::vector<std::string>{"Marqo25d"});
+    EXPECT_EQ(app.currentView, app.getDocument()->views[DocumentWrapper::kMarqo25dView]);
     EXPECT_EQ(capture.countWithPrefix("Strumvane W: "), 1u);
     EXPECT_EQ(app.quits, 0);
+}
+
+TEST_F(DocumentLifeCycle, AStoredScreenNameShowsThatView) {
+    auto document = testing::makeDocument({2000}, 0, 1);
+    document->prepareForSharing();
+    app.context->config.setDocumentString(document->getUuid(), "view", "Marqo3d");
+    app.setupDocument(document);
+    ASSERT_TRUE(app.pumpUntil([&] { return app.hasDocument(); }));
+    EXPECT_EQ(app.currentView, app.getDocument()->views[DocumentWrapper::kMarqo3dView]);
 }
 
 struct TrackCase {
