@@ -34,6 +34,7 @@
 #include "engine/core/Cache.h"
 #include "engine/scene/RenderingBatcher.h"
 #include "import/tab/TabImporter.h"
+#include "tests/views/CorpusSong.h"
 #include "tests/views/FrameHarness.h"
 #include "tests/views/StripViewFixture.h"
 
@@ -41,68 +42,29 @@ namespace marqo {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-fs::path largestSong() {
-    fs::path best;
-    uintmax_t bestSize = 0;
-    const fs::path root = fs::path(SV_TESTDATA_DIR) / "gp";
-    if (!fs::is_directory(root)) return {};
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file()) continue;
-        const auto ext = entry.path().extension().string();
-        if (ext != ".gp" && ext != ".gpx" && ext != ".gp3" && ext != ".gp4" && ext != ".gp5") continue;
-        if (entry.file_size() > bestSize) {
-            bestSize = entry.file_size();
-            best = entry.path();
-        }
-    }
-    return best;
-}
+using bench::Clock;
+using bench::msSince;
+using bench::summarise;
+using bench::Summary;
 
 // A guitar track: six or seven strings, and not named for drums or percussion (the document keeps
 // no percussion flag, and the importer gives drum tracks strings too). The one with the most notes.
 int32_t busiestGuitarTrack(const Document& document, size_t& notes) {
-    int32_t best = 0;
-    notes = 0;
-    for (size_t i = 0; i < document.tracks.size(); ++i) {
-        const auto& track = *document.tracks[i];
-        if (track.tuning.size() < 6 || track.tuning.size() > 7) continue;
-        std::string name = track.name;
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        if (name.find("drum") != std::string::npos || name.find("percussion") != std::string::npos) continue;
-        size_t count = 0;
-        for (const auto& measure : track.measures)
-            for (const auto& event : measure->events) count += event->notes.size();
-        if (count > notes) {
-            notes = count;
-            best = static_cast<int32_t>(i);
-        }
-    }
-    return best;
-}
-
-struct Summary {
-    double median = 0, p95 = 0, worst = 0;
-};
-
-Summary summarise(std::vector<double> values) {
-    if (values.empty()) return {};
-    std::sort(values.begin(), values.end());
-    const auto at = [&](double q) {
-        return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
-    };
-    return {at(0.5), at(0.95), values.back()};
+    return bench::busiestTrack(
+        document,
+        [](const Track& track) {
+            if (track.tuning.size() < 6 || track.tuning.size() > 7) return false;
+            std::string name = track.name;
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            return name.find("drum") == std::string::npos && name.find("percussion") == std::string::npos;
+        },
+        notes);
 }
 
 template <typename View>
 void PlaySong(benchmark::State& state) {
-    const fs::path song = largestSong();
+    const fs::path song = bench::largestSong();
     if (song.empty()) {
         state.SkipWithError("no corpus folder");
         return;

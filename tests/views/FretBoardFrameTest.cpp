@@ -18,6 +18,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/RenderingBatcher.h"
 #include "tests/document/model/ModelBuilders.h"
+#include "tests/views/Flat3dAssets.h"
 #include "tests/views/FrameTest.h"
 #include "tests/views/Scene3dSupport.h"
 #include "views/ChordView3d.h"
@@ -76,81 +77,19 @@ std::shared_ptr<Document> documentWithStringsForFrame() {
     return testing::documentWithStrings(6);
 }
 
-std::string shippedFile(const std::string& path) {
-    std::ifstream in(FrameHarness::shippedAssets() / path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::string testMaterials() {
-    std::string out = R"(version 2
-define flatV shaders/flat.vert
-define flatF shaders/flat.frag
-define texV shaders/textured.vert
-define textF shaders/text.frag
-
-@test.background.color
-shader %flatV %flatF
-uniform color RGB 0 0 0
-
-@marqo3d.fretboard.flare
-shader shaders/faded.vert shaders/faded.frag
-texture 0 atlas fretboard/sprites flare
-uniform color RGB 255 255 255
-uniform alpha float 1
-uniform tex0 int 0
-uniform texUmin0 float 0
-uniform texUrange0 float 1
-uniform texVmin0 float 0
-uniform texVrange0 float 1
-)";
-    const auto flat = [&](const std::string& name, const std::string& rgb) {
-        out += "\n@" + name + "\nshader %flatV %flatF\nuniform color RGB " + rgb + "\n";
-    };
-    flat("marqo3d.fretboard.fret", "255 255 255");
-    flat("marqo3d.fretboard.string", "255 255 255");
-    flat("marqo3d.fretboard.inlay", "0 90 255");
-    flat("marqo3d.barline3d", "255 255 255");
-    for (const char* base : {"marqo3d.chord.base", "marqo3d.chord.base.single", "marqo3d.chord.base.palmmute",
-                             "marqo3d.chord.base.single.palmmute"})
-        flat(base, "0 255 90");
-    for (const char* mark :
-         {"marqo3d.chord.palmmute", "marqo3d.chord.timestamp", "marqo3d.chord.ghostnote",
-          "marqo3d.chord.emptyString", "marqo3d.chord.note.palmmute", "marqo3d.chord.note.mute",
-          "marqo3d.chord.note.hammeron", "marqo3d.chord.note.pulloff", "marqo3d.chord.note.harmonic",
-          "marqo3d.chord.note.sustain", "marqo3d.chord.note.slidein"})
-        flat(mark, "128 128 128");
-    out += "\n@marqo3d.chord.note\nshader %flatV %flatF\n";
-    for (const char* font :
-         {"marqo3d.fretboard.frets.font", "marqo3d.chord.frets.font", "marqo3d.chord.chordname.font"})
-        out += std::string("\n@") + font +
-               "\nshader %texV %textF\nfont atlas fonts/sans\nuniform color RGB 255 255 255\nuniform tex0 "
-               "int 0\n"
-               "uniform texUmin0 float 0\nuniform texUrange0 float 1\nuniform texVmin0 float 0\n"
-               "uniform texVrange0 float 1\n";
-    return out;
-}
-
 class FretBoardFrameTest : public testing::FrameTest {
   protected:
     FrameHarness::Options options() const override {
         FrameHarness::Options o;
         o.width = 640;
         o.height = 400;
-        o.testAssets = {
-            {"materials.mdb", testMaterials()},
-            {"config/zz-board.json", R"j({"marqo3dView": {"numFrets": 12, "fretWidth": 0.4, "inlay": "00100",
+        o.testAssets = testing::flat3dAssets("test");
+        o.testAssets["config/zz-board.json"] =
+            R"j({"marqo3dView": {"numFrets": 12, "fretWidth": 0.4, "inlay": "00100",
                 "attackTimeMs": 100, "releaseTimeMs": 100, "fretColor": "RGB(200,200,200)",
                 "fretboardNumberColor": "RGB(255,255,0)", "fretboardNumberInlayColor": "RGB(255,255,0)",
                 "stringColor": {"0": "RGB(200,0,0)", "1": "RGB(0,200,0)", "2": "RGB(200,200,0)",
-                "3": "RGB(0,200,200)", "4": "RGB(200,0,200)", "5": "RGB(120,60,200)"}}})j"},
-            {"fretboard/sprites.png", shippedFile("fretboard/sprites.png")},
-            {"fretboard/sprites.meta", shippedFile("fretboard/sprites.meta")},
-        };
-        for (const char* mesh : {"note", "string", "x", "x-palm", "hammeron", "harmonic", "ghost_note"})
-            o.testAssets["mesh/" + std::string(mesh) + ".obj"] =
-                shippedFile("mesh/" + std::string(mesh) + ".obj");
+                "3": "RGB(0,200,200)", "4": "RGB(200,0,200)", "5": "RGB(120,60,200)"}}})j";
         return o;
     }
     void SetUp() override {
