@@ -45,12 +45,7 @@ struct Received {
 
 class CheckForUpdateThreadTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                                 "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
-            unsetenv(name);
-        }
-    }
+    void SetUp() override { nimbhttp::test::unsetProxyVariables(); }
 
     // The test application with "update/server" naming the loopback server.
     static std::unique_ptr<TestApplication> appFor(const LoopbackServer& server) {

@@ -29,13 +29,7 @@ Request get(const std::wstring& url, Method method = Method::GET) {
 
 class HttpClientTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        // The exchanges stay on 127.0.0.1: no proxy from the environment may take them elsewhere.
-        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                                 "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
-            unsetenv(name);
-        }
-    }
+    void SetUp() override { test::unsetProxyVariables(); }
 
     // Shortened timeouts so that the stalled servers end the test quickly.
     static HttpClientOptions quick() {

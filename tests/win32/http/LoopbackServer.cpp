@@ -228,4 +228,11 @@ const TestCertificates& testCertificates() {
     return holder.made;
 }
 
+void unsetProxyVariables() {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                             "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+        unsetenv(name);
+    }
+}
+
 }  // namespace nimbhttp::test

@@ -58,6 +58,10 @@ class LoopbackServer {
 // A port on 127.0.0.1 where nothing listens (bound, then released).
 int unusedPort();
 
+// Removes the proxy settings from the environment, so that no proxy takes an exchange with the
+// loopback server elsewhere.
+void unsetProxyVariables();
+
 // Throwaway certificates made with the openssl tool in a fresh temporary folder: a CA, and a
 // server certificate it signed for the address 127.0.0.1 only.
 struct TestCertificates {
