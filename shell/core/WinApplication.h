@@ -104,8 +104,8 @@ class WinApplication : public Application {
     // result function runs on the check's worker inside the guard. With no update server
     // configured nothing is asked; a user who asked (`showNoUpdateDlg`) gets an information box
     // saying so. UI thread.
-    void startUpdateCheck(bool showNoUpdateDlg,
-                          std::function<void(bool, const std::string&, const std::string&)> result);
+    void runUpdateCheck(bool showNoUpdateDlg,
+                        std::function<void(bool, const std::string&, const std::string&)> result);
 
     MainWindow& getMainWindow() { return mainWindow; }
     std::shared_ptr<RenderingGLThread> getRenderThread() const { return renderThread; }

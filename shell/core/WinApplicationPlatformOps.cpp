@@ -64,6 +64,11 @@ void WinApplication::platformConstruct() {
     upgradeDlg = std::make_shared<UpgradeDlg>(context);
     context->commands->add(std::make_shared<CmdFullScreen>());
     context->commands->add(std::make_shared<CmdTestUi>());
+    // "CheckUpdate" starts the network check through this hook, so the application core needs
+    // no HTTP client.
+    startUpdateCheck = [this](bool showNoUpdateDlg, UpdateCheckResult result) {
+        runUpdateCheck(showNoUpdateDlg, std::move(result));
+    };
 }
 
 void WinApplication::platformBuildFullScreenWindow() {}
@@ -186,7 +191,7 @@ void WinApplication::openUrl(const std::string& url) {
     marqo::openUrl(url);
 }
 
-void WinApplication::startUpdateCheck(
+void WinApplication::runUpdateCheck(
     bool showNoUpdateDlg, std::function<void(bool, const std::string&, const std::string&)> result) {
     if (CheckForUpdate::PerformChecking(context, guard, showNoUpdateDlg, std::move(result))) return;
     if (!showNoUpdateDlg) return;

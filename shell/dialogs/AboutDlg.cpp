@@ -94,6 +94,7 @@ std::string AboutDlg::aboutText(const std::filesystem::path& folder) {
     appendFileLines(text, folder / "LICENSE");
     appendSeparatorBlock(text);
     text += getProductName() + " is written by The Strumvane authors.\r\n";
+    if (!kHomePageUrl.empty()) text += "Home page: " + std::string(kHomePageUrl) + "\r\n";
     appendSeparatorBlock(text);
     appendFileLines(text, folder / "3rdParty");
     return text;

@@ -227,12 +227,19 @@ TEST_F(PlatformOpsTest, UpdateCheckWithoutServerAnswersOnlyTheUserWhoAsked) {
     // logged as a line instead.
     LogCapture log;
     int results = 0;
-    app->startUpdateCheck(false, [&](bool, const std::string&, const std::string&) { ++results; });
+    app->runUpdateCheck(false, [&](bool, const std::string&, const std::string&) { ++results; });
     EXPECT_EQ(log.withPrefix("Strumvane I: "),
               std::vector<std::string>{"Strumvane I: Check for update: no update server is configured"});
-    app->startUpdateCheck(true, [&](bool, const std::string&, const std::string&) { ++results; });
+    app->runUpdateCheck(true, [&](bool, const std::string&, const std::string&) { ++results; });
     EXPECT_EQ(log.countWithPrefix("Strumvane I: Information box: "), 1u);
     EXPECT_EQ(results, 0);
+
+    // "CheckUpdate" reaches the check through the application's hook.
+    app->executeCommand("CheckUpdate showNoUpdateDlg");
+    EXPECT_EQ(log.countWithPrefix("Strumvane I: Information box: "), 2u);
+    app->executeCommand("CheckUpdate");
+    EXPECT_EQ(log.countWithPrefix("Strumvane I: Check for update: no update server is configured"), 4u);
+    EXPECT_EQ(log.countWithPrefix("Strumvane I: Information box: "), 2u);
 }
 
 }  // namespace

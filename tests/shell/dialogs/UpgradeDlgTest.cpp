@@ -1,7 +1,10 @@
 #include "shell/dialogs/UpgradeDlg.h"
 
+#include "app/core/DocumentWrapper.h"
+#include "document/model/Document.h"
 #include "foundation/base/ProductStrings.h"
 #include "foundation/base/TextConversion.h"
+#include "tests/document/model/ModelBuilders.h"
 #include "tests/shell/dialogs/DialogFixture.h"
 
 namespace marqo::testing {
@@ -46,6 +49,22 @@ TEST_F(UpgradeDlgTest, GoToSiteOpensThePageThenRunsExitFromTheUiQueue) {
     EXPECT_TRUE(app->probeLines().empty()) << "Exit waits for the UI queue";
     EXPECT_TRUE(pumpAll([&] { return !app->probeLines().empty(); }));
     EXPECT_EQ(app->probeLines(), std::vector<std::string>{"Exit Quit"});
+}
+
+TEST_F(UpgradeDlgTest, GoToSiteWithAModifiedDocumentPromptsFirstAndCancelKeepsTheProgram) {
+    auto document = makeDocument({1000, 1000});
+    document->prepareForSharing();
+    app->documents.findOrAdd(document);
+    ++document->version;
+    app->unsavedAnswers = {TestApplication::UnsavedAnswer::Cancel};
+    UpgradeDlg dlg(app->context);
+    dlg.show(owner, true, "5.1", "https://example.org/get");
+    click(*dlg.getDialog(), "upgrade-button");
+    EXPECT_TRUE(pumpAll([&] { return app->unsavedPrompts == 1; }));
+    pumpAllFor(50);
+    EXPECT_EQ(app->urls, std::vector<std::string>{"https://example.org/get"});
+    EXPECT_EQ(app->quits, 0);
+    EXPECT_TRUE(app->hasDocument());
 }
 
 TEST_F(UpgradeDlgTest, CloseBoxAndCancelDoNothingElse) {
