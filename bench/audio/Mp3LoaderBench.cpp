@@ -23,6 +23,7 @@
 #include "engine/assets/AssetManager.h"
 #include "foundation/base/Log.h"
 #include "import/tab/TabImporter.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -32,15 +33,13 @@ using namespace marqo;
 const fs::path kSong = fs::path(SV_TESTDATA_DIR) / "gp/gp5/canon.gp5";
 
 struct Fixture {
-    fs::path dir;
+    marqo::testing::TempDir dir{"sv_mp3_bench"};
     fs::path mp3;
     fs::path svd;
     std::unique_ptr<Config> config;
 
     Fixture() {
         setLogSink([](std::string_view) {});
-        dir = fs::temp_directory_path() / ("sv_mp3_bench_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
         fs::create_directories(dir / "assets/config");
         std::ofstream(dir / "assets/config/app.json") << R"({"maxDocLibrarySize": 50})";
         mp3 = dir / "track.mp3";
@@ -61,7 +60,6 @@ struct Fixture {
         svd = dir / "song.svd";
         saveDocument(*doc, *config, svd);
     }
-    ~Fixture() { fs::remove_all(dir); }
 };
 
 // Minor page faults so far: of this process, or of its finished children.

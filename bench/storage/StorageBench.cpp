@@ -19,6 +19,7 @@
 #include "engine/assets/AssetManager.h"
 #include "foundation/base/Log.h"
 #include "import/tab/TabImporter.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::vector<uint8_t> readFile(const fs::path& path) {
 }
 
 struct Fixture {
-    fs::path dir;
+    marqo::testing::TempDir dir{"sv_storage_bench"};
     std::vector<uint8_t> mp3;
     std::vector<uint8_t> jpeg;
     std::unique_ptr<Config> config;
@@ -42,8 +43,6 @@ struct Fixture {
     Fixture() {
         // The importer's notes on the song would fill the report.
         setLogSink([](std::string_view) {});
-        dir = fs::temp_directory_path() / ("sv_storage_bench_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
         fs::create_directories(dir / "assets/config");
         std::ofstream(dir / "assets/config/app.json") << R"({"maxDocLibrarySize": 50})";
         const std::string ff = "ffmpeg -hide_banner -loglevel error -y ";
@@ -69,7 +68,6 @@ struct Fixture {
         svd = dir / "song.svd";
         saveDocument(*doc, *config, svd);
     }
-    ~Fixture() { fs::remove_all(dir); }
 };
 
 Fixture& fixture() {

@@ -7,6 +7,7 @@
 #include "document/model/PcmTrack.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/TextConversion.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -103,9 +104,6 @@ TEST(AudioConverterArguments, PathsHoldingPlaceholdersArriveUnchanged) {
 class AudioConverterThread : public ::testing::Test {
   protected:
     void SetUp() override {
-        base_ = fs::temp_directory_path() / ("sv_converter_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base_);
         fs::create_directories(base_ / "user");
         input_ = base_ / "my track -y.wav";
         std::ofstream(input_) << "wav";
@@ -118,7 +116,6 @@ class AudioConverterThread : public ::testing::Test {
     void TearDown() override {
         context_.reset();
         setLogSink({});
-        fs::remove_all(base_);
     }
 
     struct Result {
@@ -152,7 +149,8 @@ class AudioConverterThread : public ::testing::Test {
         return r;
     }
 
-    fs::path base_, input_, output_;
+    testing::TempDir base_{"sv_converter"};
+    fs::path input_, output_;
     std::shared_ptr<AppContext> context_;
 };
 

@@ -2,9 +2,6 @@
 // Helpers of the audio tests: a temporary folder that cleans up after itself, little-endian
 // byte builders for hand-made WAV files, and the folder of the committed fixtures.
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -12,35 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 namespace marqo::test {
 
 inline std::filesystem::path fixturePath(const std::string& name) {
     return std::filesystem::path(SV_SOURCE_DIR) / "tests" / "audio" / "fixtures" / name;
 }
 
-class TempFolder {
+// A temporary folder that writes byte files into itself.
+class TempFolder : public marqo::testing::TempDir {
   public:
-    TempFolder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ =
-            std::filesystem::temp_directory_path() / ("sv-audio-" + std::string(info->test_suite_name()) +
-                                                      "-" + info->name() + "-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    TempFolder() : TempDir("sv_audio") {}
     std::filesystem::path write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        const auto file = path_ / name;
+        const auto file = path() / name;
         std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return file;
     }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
 };
 
 // Appends little-endian values and raw text to a byte vector.

@@ -3,9 +3,6 @@
 // assets with a user file of its own, and ".svd" files written by the project's writer (or,
 // for index variants the writer never makes, through the zip writer directly).
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -21,35 +18,13 @@
 #include "engine/assets/AssetManager.h"
 #include "foundation/base/TextConversion.h"
 #include "tests/engine/PngTestSupport.h"
+#include "tests/support/TempDir.h"
 
 namespace marqo::librarytest {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-  public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() /
-                ("sv_library_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        for (const auto& item : fs::recursive_directory_iterator(
-                 path_, fs::directory_options::skip_permission_denied, ignored)) {
-            fs::permissions(item.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        }
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
+using testing::TempDir;
 
 // A context over the shipped assets whose user file is "<dir>/config.json".
 inline std::shared_ptr<AppContext> makeContext(const fs::path& dir) {

@@ -8,6 +8,7 @@
 #include "foundation/base/TextConversion.h"
 #include "foundation/config/Config.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace marqo {
 namespace {
@@ -19,20 +20,17 @@ constexpr int64_t kTicksPerMs = 10000;
 // A configuration of one asset file, and a clock the test moves.
 class UserActivityTimerTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        fs::remove_all(base);
-        fs::create_directories(base / "config");
-    }
-    void TearDown() override { fs::remove_all(base); }
+    void SetUp() override { fs::create_directories(base / "config"); }
 
     std::unique_ptr<UserActivityTimer> makeTimer(const std::string& configJson) {
         std::ofstream(base / "config/a.json") << configJson;
-        config = std::make_unique<Config>(std::make_shared<brisel::AssetManager>(base.wstring()), fs::path());
+        config = std::make_unique<Config>(std::make_shared<brisel::AssetManager>(base.path().wstring()),
+                                          fs::path());
         return std::make_unique<UserActivityTimer>(*config, [this] { return now; });
     }
 
     testing::LogCapture capture;
-    fs::path base = fs::temp_directory_path() / ("sv_activity_" + std::to_string(::getpid()));
+    testing::TempDir base{"sv_activity"};
     std::unique_ptr<Config> config;
     int64_t now = 1'000'000 * kTicksPerMs;
 };

@@ -2,9 +2,6 @@
 // Helpers for the post-processing tests: a scratch asset folder holding chord tables written by
 // the test, log capture, and strokes given as shape keys.
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,23 +12,17 @@
 #include "engine/assets/AssetManager.h"
 #include "tests/document/model/ModelBuilders.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace marqo::testing {
 
 // A fresh asset folder under the temp folder, removed again with the object.
 class ScratchAssets {
   public:
-    ScratchAssets() {
-        static std::atomic<int> counter{0};
-        root_ = std::filesystem::temp_directory_path() /
-                ("sv_postprocess_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(root_);
+    ScratchAssets()
+        : root_("sv_postprocess"), manager_(std::make_shared<brisel::AssetManager>(root_.path().wstring())) {
         std::filesystem::create_directories(root_ / "chords");
-        manager_ = std::make_shared<brisel::AssetManager>(root_.wstring());
     }
-    ~ScratchAssets() { std::filesystem::remove_all(root_); }
-    ScratchAssets(const ScratchAssets&) = delete;
-    ScratchAssets& operator=(const ScratchAssets&) = delete;
 
     // Writes "chords/<tuning>.json" with exactly these bytes.
     void writeTable(const std::string& tuning, const std::string& text) const {
@@ -40,7 +31,7 @@ class ScratchAssets {
     const std::shared_ptr<brisel::AssetManager>& manager() const { return manager_; }
 
   private:
-    std::filesystem::path root_;
+    TempDir root_;
     std::shared_ptr<brisel::AssetManager> manager_;
 };
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "document/zip/ZipExceptions.h"
 #include "document/zip/ZipReadData.h"
 #include "document/zip/ZipWriteData.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace ziptest;
@@ -20,16 +20,6 @@ namespace {
 
 class ZipWriteDataTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        // The process id keeps test runs of several builds on one machine apart.
-        dir = fs::temp_directory_path() /
-              ("ziparch-" + std::to_string(::getpid()) + "-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     static void writeText(const fs::path& p, const std::string& text) {
         std::ofstream(p, std::ios::binary) << text;
     }
@@ -45,7 +35,7 @@ class ZipWriteDataTest : public ::testing::Test {
         return writer;
     }
 
-    fs::path dir;
+    marqo::testing::TempDir dir{"sv_ziparch"};
     std::string indexText = "{\"version\": 1}";
     std::vector<uint8_t> docBytes = entryContent("doc.json", 500);
 };

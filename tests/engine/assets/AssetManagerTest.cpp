@@ -1,7 +1,6 @@
 #include "engine/assets/AssetManager.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -10,6 +9,7 @@
 
 #include "engine/assets/Exceptions.h"
 #include "engine/assets/ResourceId.h"
+#include "tests/support/TempDir.h"
 
 namespace brisel {
 namespace {
@@ -19,21 +19,13 @@ namespace fs = std::filesystem;
 // A fresh asset root under the temporary folder, removed afterwards.
 class TempAssets : public ::testing::Test {
   protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("sv_assets_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     void write(const fs::path& relative, const std::string& content) {
         fs::create_directories((root / relative).parent_path());
         std::ofstream(root / relative, std::ios::binary) << content;
     }
-    AssetManager manager() const { return AssetManager(root.wstring()); }
+    AssetManager manager() const { return AssetManager(root.path().wstring()); }
 
-    fs::path root;
+    marqo::testing::TempDir root{"sv_assets"};
 };
 
 TEST_F(TempAssets, OpenReadsTheWholeFile) {

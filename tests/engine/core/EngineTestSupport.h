@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "foundation/base/TextConversion.h"
 #include "tests/platform/gl/GlTestContext.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace brisel::testing {
 
@@ -25,16 +25,9 @@ using CapturedLog = marqo::testing::LogCapture;
 // A folder of asset files, removed with the object.
 class TempAssets {
   public:
-    TempAssets() {
-        std::random_device random;
-        root_ = std::filesystem::temp_directory_path() / ("sv-engine-assets-" + std::to_string(random()));
-        std::filesystem::create_directories(root_);
-        manager_ = std::make_shared<AssetManager>(marqo::wideFromUtf8(root_.string()));
-    }
-    ~TempAssets() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
+    TempAssets()
+        : root_("sv_engine_assets"),
+          manager_(std::make_shared<AssetManager>(marqo::wideFromUtf8(root_.path().string()))) {}
 
     void write(const std::string& relativePath, const std::string& text) const {
         const std::filesystem::path path = root_ / relativePath;
@@ -44,7 +37,7 @@ class TempAssets {
     const std::shared_ptr<AssetManager>& manager() const { return manager_; }
 
   private:
-    std::filesystem::path root_;
+    marqo::testing::TempDir root_;
     std::shared_ptr<AssetManager> manager_;
 };
 

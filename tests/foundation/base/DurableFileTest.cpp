@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "tests/support/TempDir.h"
 
 namespace marqo {
 namespace {
@@ -16,19 +17,12 @@ namespace fs = std::filesystem;
 
 class DurableFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("sv-durable-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     static std::string read(const fs::path& p) {
         std::ostringstream out;
         out << std::ifstream(p, std::ios::binary).rdbuf();
         return out.str();
     }
-    fs::path dir;
+    testing::TempDir dir{"sv_durable"};
 };
 
 TEST_F(DurableFileTest, ContentWrittenInPiecesArrivesWholeWithTheModeAsked) {
@@ -42,7 +36,7 @@ TEST_F(DurableFileTest, ContentWrittenInPiecesArrivesWholeWithTheModeAsked) {
     struct stat info {};
     ASSERT_EQ(::stat((dir / "a").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    syncFolder(dir);
+    syncFolder(dir.path());
 }
 
 // Each failing step is reported once, naming the step and the path; later steps do nothing.

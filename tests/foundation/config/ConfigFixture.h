@@ -3,7 +3,6 @@
 // line captured.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "foundation/base/Log.h"
 #include "foundation/config/Config.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace marqo::testing {
 
@@ -26,19 +26,11 @@ namespace fs = std::filesystem;
 class ConfigFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        base = fs::temp_directory_path() / ("sv_config_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base);
         assetRoot = base / "assets";
         userFolder = base / "user";
         fs::create_directories(assetRoot / "config");
         fs::create_directories(userFolder);
         userFile = userFolder / "config.json";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(base, fs::perms::owner_all, ec);
-        fs::remove_all(base, ec);
     }
 
     static void writeFile(const fs::path& path, const std::string& content) {
@@ -71,7 +63,7 @@ class ConfigFixture : public ::testing::Test {
     }
     std::string quoted(const fs::path& p) const { return quotePathForLog(p.string()); }
 
-    fs::path base;
+    TempDir base{"sv_config"};
     fs::path assetRoot;
     fs::path userFolder;
     fs::path userFile;

@@ -11,6 +11,7 @@
 #include "foundation/config/Texts.h"
 #include "foundation/json/Parser.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace marqo {
 namespace {
@@ -19,16 +20,13 @@ namespace fs = std::filesystem;
 
 class ShippedAssets : public ::testing::Test {
   protected:
-    void SetUp() override {
-        userFile = fs::temp_directory_path() / ("sv_shipped_" + std::to_string(::getpid())) / "config.json";
-    }
-    void TearDown() override { fs::remove_all(userFile.parent_path()); }
     std::shared_ptr<brisel::AssetManager> assets() const {
         return std::make_shared<brisel::AssetManager>(fs::path(SV_SOURCE_DIR "/assets").wstring());
     }
     size_t errorLines() const { return capture.countWithPrefix("Strumvane E:"); }
 
-    fs::path userFile;
+    testing::TempDir userFolder{"sv_shipped"};
+    fs::path userFile = userFolder / "config.json";
     testing::LogCapture capture;
 };
 

@@ -10,6 +10,7 @@
 #include "foundation/base/Limits.h"
 #include "foundation/base/TextConversion.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/TempDir.h"
 
 namespace nimbxml {
 namespace {
@@ -228,12 +229,7 @@ TEST(Xml, TruncatedAndMutatedDocumentsAreReadBounded) {
 
 class XmlFile : public testing::Test {
   protected:
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("xml_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-         testing::UnitTest::GetInstance()->current_test_info()->name());
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    marqo::testing::TempDir dir{"sv_xml"};
     std::wstring write(const std::string& name, const std::string& bytes) {
         std::filesystem::path p = dir / name;
         std::ofstream(p, std::ios::binary) << bytes;
@@ -251,7 +247,7 @@ TEST_F(XmlFile, LoadOfAnEmptyOrMissingFileFails) {
     xml root(xml::kDocument);
     EXPECT_FALSE(root.load(write("empty.xml", "")));
     EXPECT_FALSE(root.load(marqo::wideFromUtf8((dir / "missing.xml").string())));
-    EXPECT_FALSE(root.load(marqo::wideFromUtf8(dir.string())));
+    EXPECT_FALSE(root.load(marqo::wideFromUtf8(dir.path().string())));
     EXPECT_TRUE(root.children.empty());
 }
 

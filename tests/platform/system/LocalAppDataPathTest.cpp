@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/base/Log.h"
+#include "tests/support/TempDir.h"
 
 namespace nimbwin {
 namespace {
@@ -42,23 +43,16 @@ class ScopedEnv {
 class LocalAppDataPath : public ::testing::Test {
   protected:
     void SetUp() override {
-        base = fs::temp_directory_path() / ("sv_appdata_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base);
-        fs::create_directories(base);
         marqo::setLogSink([this](std::string_view line) { lines.emplace_back(line); });
     }
-    void TearDown() override {
-        marqo::setLogSink({});
-        fs::remove_all(base);
-    }
+    void TearDown() override { marqo::setLogSink({}); }
     static unsigned mode(const fs::path& p) {
         struct stat s {};
         ::stat(p.c_str(), &s);
         return s.st_mode & 0777;
     }
 
-    fs::path base;
+    marqo::testing::TempDir base{"sv_appdata"};
     std::vector<std::string> lines;
 };
 
@@ -76,7 +70,7 @@ TEST_F(LocalAppDataPath, CreatesTheFolderUnderXdgDataHomeWithOwnerOnlyAccess) {
 }
 
 TEST_F(LocalAppDataPath, FallsBackToHomeWhenXdgDataHomeIsUnsetEmptyOrRelative) {
-    ScopedEnv home("HOME", base.c_str());
+    ScopedEnv home("HOME", base.path().c_str());
     for (const char* value : {static_cast<const char*>(nullptr), "", "relative/data"}) {
         ScopedEnv xdg("XDG_DATA_HOME", value);
         EXPECT_EQ(getLocalAppDataPath("Strumvane"), base / ".local" / "share" / "Strumvane");
@@ -86,7 +80,7 @@ TEST_F(LocalAppDataPath, FallsBackToHomeWhenXdgDataHomeIsUnsetEmptyOrRelative) {
 
 TEST_F(LocalAppDataPath, AFileInTheWayGivesAnEmptyPathAndAnErrorLine) {
     std::ofstream(base / "Strumvane") << "not a folder";
-    ScopedEnv xdg("XDG_DATA_HOME", base.c_str());
+    ScopedEnv xdg("XDG_DATA_HOME", base.path().c_str());
     EXPECT_TRUE(getLocalAppDataPath("Strumvane").empty());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("Strumvane E: Unable to create the user data folder \"", 0), 0u) << lines[0];

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TempDir.h"
 #include "win32/window/Bitmap.h"
 
 namespace nimbui {
@@ -19,12 +20,6 @@ namespace fs = std::filesystem;
 
 class BitmapLoaders : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("sv_loaders_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // A PNG of RGBA pixels, written with libpng.
     fs::path writePng(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba) {
         png_image image{};
@@ -43,7 +38,7 @@ class BitmapLoaders : public ::testing::Test {
         return path;
     }
 
-    fs::path dir;
+    marqo::testing::TempDir dir{"sv_loaders"};
 };
 
 TEST_F(BitmapLoaders, PngPixelsArriveAsBgra) {
@@ -58,7 +53,7 @@ TEST_F(BitmapLoaders, PngPixelsArriveAsBgra) {
 TEST_F(BitmapLoaders, UnreadablePngGivesNothing) {
     EXPECT_FALSE(loadPngBitmap(dir / "missing.png"));
     EXPECT_FALSE(loadPngBitmap(writeBytes("text.png", "not a picture")));
-    EXPECT_FALSE(loadPngBitmap(dir));
+    EXPECT_FALSE(loadPngBitmap(dir.path()));
     // A valid header whose data is cut off.
     const fs::path whole = writePng("whole.png", 2, 2, std::vector<uint8_t>(16, 200));
     std::ifstream in(whole, std::ios::binary);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/TempDir.h"
 #include "tests/win32/window/WindowTestFixture.h"
 
 namespace nimbwin::testing {
@@ -20,20 +21,15 @@ const std::vector<std::pair<std::wstring, std::wstring>> kTabFilters = {
 // A fresh folder with some files, removed afterwards.
 class Folder {
   public:
-    Folder()
-        : path_(fs::temp_directory_path() /
-                ("sv_filedialog_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_ / "sub");
-        for (const char* name : {"a.gp", "song.svd", "notes.txt"}) std::ofstream(path_ / name) << "x";
+    Folder() : dir_("sv_filedialog") {
+        fs::create_directories(dir_ / "sub");
+        for (const char* name : {"a.gp", "song.svd", "notes.txt"}) std::ofstream(dir_ / name) << "x";
     }
-    ~Folder() { fs::remove_all(path_); }
-    std::wstring operator/(const std::string& name) const { return (path_ / name).wstring(); }
-    std::wstring path() const { return path_.wstring(); }
+    std::wstring operator/(const std::string& name) const { return (dir_ / name).wstring(); }
+    std::wstring path() const { return dir_.path().wstring(); }
 
   private:
-    static inline int counter_ = 0;
-    fs::path path_;
+    marqo::testing::TempDir dir_;
 };
 
 // Answers from a script and keeps every question asked.
