@@ -1,0 +1,120 @@
+// The library with 1,000 ".svd" files that have covers, written by the project's writer: the first
+// update, the time until the last cover is set, a second update with every file known, the peak
+// resident size, and the relayout of 1,000 document buttons.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "foundation/base/Log.h"
+#include "library/DocLibraryButton.h"
+#include "library/LibraryDatabase.h"
+#include "library/LibraryView.h"
+#include "tests/library/LibraryTestSupport.h"
+#include "tests/support/app/TestApplication.h"
+
+namespace {
+
+using namespace marqo;
+using namespace marqo::librarytest;
+
+constexpr int kDocuments = 1000;
+
+// The folder of 1,000 documents, written once.
+const TempDir& library() {
+    static TempDir dir = [] {
+        setLogSink([](std::string_view) {});
+        TempDir made;
+        SvdWriter writer;
+        const auto cover = solidPng(200, 200, 40, 40);
+        for (int i = 0; i < kDocuments; ++i)
+            writer.write(made / ("lib/" + std::to_string(i % 10) + "/doc" + std::to_string(i) + ".svd"),
+                         "Song " + std::to_string(i), "Band", cover);
+        return made;
+    }();
+    return dir;
+}
+
+std::shared_ptr<AppContext> freshContext(const TempDir& user) {
+    std::ofstream(user / "config.json") << R"({"LibraryFolder": ")" + (library() / "lib").string() + R"("})";
+    return makeContext(user.path());
+}
+
+size_t covered(LibraryDatabase& db) {
+    size_t n = 0;
+    db.forEachEntry([&n](const auto& e) { n += e->getCover() != nullptr; });
+    return n;
+}
+
+void reportPeak(benchmark::State& state) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peakRssMiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_FirstUpdateLists1000(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        TempDir user;
+        auto ctx = freshContext(user);
+        LibraryDatabase db;
+        state.ResumeTiming();
+        db.update(ctx);
+        state.PauseTiming();
+        state.counters["entries"] = db.getVersion();
+        ctx.reset();
+        state.ResumeTiming();
+    }
+    reportPeak(state);
+}
+BENCHMARK(BM_FirstUpdateLists1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FirstUpdateUntilLastCover(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        TempDir user;
+        auto ctx = freshContext(user);
+        LibraryDatabase db;
+        state.ResumeTiming();
+        db.update(ctx);
+        while (covered(db) < kDocuments) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    reportPeak(state);
+}
+BENCHMARK(BM_FirstUpdateUntilLastCover)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_SecondUpdateAllKnown(benchmark::State& state) {
+    TempDir user;
+    auto ctx = freshContext(user);
+    LibraryDatabase db;
+    db.update(ctx);
+    for (auto _ : state) db.update(ctx);
+    reportPeak(state);
+}
+BENCHMARK(BM_SecondUpdateAllKnown)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Relayout1000Buttons(benchmark::State& state) {
+    setLogSink([](std::string_view) {});
+    marqo::testing::TestApplication app;
+    auto view = app.getLibraryView();
+    app.pumpOnce();
+    view->relayoutTo(Rect{0, 0, 1920, 1080});
+    for (int i = 0; i < kDocuments; ++i) {
+        auto entry = LibraryDatabaseEntry::create(
+            app.context, "00000000-0000-4000-8000-" + std::to_string(100000000000 + i));
+        entry->setTitle("Song " + std::to_string(i));
+        entry->setArtist("Band");
+        entry->setTimestamp(i % 37);
+        view->getDatabase()->addEntry(entry);
+    }
+    view->update();
+    for (auto _ : state) view->relayoutDocButtons();
+    state.counters["buttons"] = static_cast<double>(view->getDocButtons().size());
+}
+BENCHMARK(BM_Relayout1000Buttons)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
