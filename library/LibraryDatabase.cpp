@@ -1,5 +1,6 @@
 #include "library/LibraryDatabase.h"
 
+#include <optional>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -145,6 +146,11 @@ void LibraryDatabase::scanLibraryDirectory(const std::shared_ptr<AppContext>& ct
         }
         open.push_back(std::move(it));
     };
+    // The configuration rebuilds its effective tree at every change, in time growing with all
+    // stored documents: the documents found become recent a batch at a time, so a first walk
+    // over a large library stays fast while entries still appear as it goes.
+    constexpr size_t kBatch = 100;
+    std::vector<Found> found;
     enter(folder);
     while (!open.empty()) {
         fs::directory_iterator& it = open.back();
@@ -171,22 +177,25 @@ void LibraryDatabase::scanLibraryDirectory(const std::shared_ptr<AppContext>& ct
         statusError.clear();
         const bool regular = item.is_regular_file(statusError);
         if (statusError || !regular || path.extension().native() != ".svd") continue;
-        scanFile(ctx, path);
+        if (auto document = scanFile(ctx, path)) found.push_back(std::move(*document));
+        if (found.size() >= kBatch) addFound(ctx, found);
     }
+    addFound(ctx, found);
 }
 
-void LibraryDatabase::scanFile(const std::shared_ptr<AppContext>& ctx, const fs::path& path) {
+std::optional<LibraryDatabase::Found> LibraryDatabase::scanFile(const std::shared_ptr<AppContext>& ctx,
+                                                                const fs::path& path) {
     try {
         nimbjson::json index;
         const std::shared_ptr<CoverImg> coverImg = DocumentLoader::readIndexAndCover(path, index);
-        if (!index.has("uuid")) return;
+        if (!index.has("uuid")) return std::nullopt;
         const std::string uuid = index.at("uuid").asStringRef();
         // The uuid becomes a configuration key and part of a command line: only the canonical
         // form is taken, before anything is changed.
         if (!Config::isDocumentUuid(uuid)) {
             logWarning("LibraryDatabase: skipped " + pathForLog(path) +
                        ": its uuid is not in canonical form");
-            return;
+            return std::nullopt;
         }
         auto entry = LibraryDatabaseEntry::create(ctx, uuid);
         if (index.has("title")) {
@@ -198,12 +207,41 @@ void LibraryDatabase::scanFile(const std::shared_ptr<AppContext>& ctx, const fs:
             if (!artist.empty()) entry->setArtist(lenientUtf8(artist));
         }
         entry->setPath(path);
-        ctx->config.addRecentDocument(uuid, path);
-        if (coverImg) postCoverTask(ctx, entry, coverImg);
-        addEntry(entry);
+        return Found{entry, coverImg};
     } catch (const std::exception&) {
         // Not a document (no zip, no index, a value of the wrong kind): skipped.
+        return std::nullopt;
     }
+}
+
+void LibraryDatabase::addFound(const std::shared_ptr<AppContext>& ctx, std::vector<Found>& found) {
+    std::vector<Found> batch = std::move(found);
+    found.clear();
+    if (batch.empty()) return;
+    auto list = [this, &ctx](const Found& document) {
+        if (document.coverImg) postCoverTask(ctx, document.entry, document.coverImg);
+        addEntry(document.entry);
+    };
+    std::vector<Config::RecentDocument> recent;
+    recent.reserve(batch.size());
+    for (const Found& document : batch)
+        recent.push_back({document.entry->getUuid(), document.entry->getPath()});
+    try {
+        ctx->config.addRecentDocuments(recent);
+    } catch (const std::exception&) {
+        // The configuration refused the batch: one at a time then, so that only a document it
+        // cannot take (no library size, stored values that are not a group) is skipped.
+        for (const Found& document : batch) {
+            try {
+                ctx->config.addRecentDocument(document.entry->getUuid(), document.entry->getPath());
+            } catch (const std::exception&) {
+                continue;
+            }
+            list(document);
+        }
+        return;
+    }
+    for (const Found& document : batch) list(document);
 }
 
 void LibraryDatabase::postCoverTask(const std::shared_ptr<AppContext>& ctx,

@@ -15,7 +15,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "library/LibraryDatabaseEntry.h"
 
@@ -52,8 +54,17 @@ class LibraryDatabase {
     std::mutex updateMutex;
 
   private:
-    // Reads one ".svd" file the walk met.
-    void scanFile(const std::shared_ptr<AppContext>& ctx, const std::filesystem::path& path);
+    // A document the walk read, waiting to be listed with the others of its batch.
+    struct Found {
+        std::shared_ptr<LibraryDatabaseEntry> entry;
+        std::shared_ptr<CoverImg> coverImg;
+    };
+    // Reads one ".svd" file the walk met; nothing when it is no usable document.
+    static std::optional<Found> scanFile(const std::shared_ptr<AppContext>& ctx,
+                                         const std::filesystem::path& path);
+    // Makes the documents found recent in one configuration change, then lists them and starts
+    // their cover tasks; empties `found`.
+    void addFound(const std::shared_ptr<AppContext>& ctx, std::vector<Found>& found);
     static void postCoverTask(const std::shared_ptr<AppContext>& ctx,
                               const std::shared_ptr<LibraryDatabaseEntry>& entry,
                               const std::shared_ptr<CoverImg>& coverImg);

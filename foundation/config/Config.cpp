@@ -375,19 +375,43 @@ void Config::setDocumentInt64(const std::string& uuid, const std::string& key, s
 }
 
 void Config::addRecentDocument(const std::string& uuid, const fs::path& file) {
-    if (refuseDocumentUuid(uuid, "file")) return;
-    std::lock_guard lock(mutex_);
-    int limit = getCachedInt(IntKey::MaxDocLibrarySize);
-    std::list<std::string> recent = getRecentDocuments();
-    recent.remove(uuid);
-    recent.push_front(uuid);
-    json kept(Type::Array);
-    for (const std::string& entry : recent) {
-        if (static_cast<int>(kept.size()) >= limit) break;
-        kept.push_back(json(entry));
+    addRecentDocuments({{uuid, file}});
+}
+
+void Config::addRecentDocuments(const std::vector<RecentDocument>& documents) {
+    std::vector<const RecentDocument*> accepted;
+    for (const RecentDocument& document : documents) {
+        if (!refuseDocumentUuid(document.uuid, "file")) accepted.push_back(&document);
     }
-    // The file first: a refused set leaves the recent list as it was.
-    setString(documentKeyPath(uuid, "file"), fromU8String(file.u8string()));
+    if (accepted.empty()) return;
+    std::lock_guard lock(mutex_);
+    const int limit = getCachedInt(IntKey::MaxDocLibrarySize);
+    // Checked first, so a refused file path leaves both trees and the recent list as they were.
+    for (const RecentDocument* document : accepted) {
+        const std::vector<std::string> parts{"documents", document->uuid, "file"};
+        if (targetHoldsObject(userData_, parts) || targetHoldsObject(effective_, parts) ||
+            targetHoldsObject(defaults_, parts)) {
+            throw nimbjson::InvalidType();
+        }
+    }
+    std::list<std::string> recent = getRecentDocuments();
+    json files(Type::Object);
+    for (const RecentDocument* document : accepted) {
+        recent.remove(document->uuid);
+        recent.push_front(document->uuid);
+        // Trimmed at every step: a document pushed out stays out, as with one call at a time.
+        while (!recent.empty() && static_cast<int>(recent.size()) > limit) recent.pop_back();
+        json file;
+        file = fromU8String(document->file.u8string());  // assignment keeps the text up to its first NUL
+        json entry(Type::Object);
+        entry["file"] = std::move(file);
+        files[document->uuid] = std::move(entry);
+    }
+    json kept(Type::Array);
+    for (const std::string& uuid : recent) kept.push_back(json(uuid));
+    json patch(Type::Object);
+    patch["documents"] = std::move(files);
+    userData_.merge(patch);
     userData_["recentDocs"] = std::move(kept);
     rebuildEffective();
     markDirty();

@@ -114,6 +114,14 @@ class Config {
     // the file's path under "documents/<uuid>/file". nimbjson::InvalidType, with nothing changed,
     // when "maxDocLibrarySize" is absent or not a number. A non-canonical uuid is refused.
     void addRecentDocument(const std::string& uuid, const std::filesystem::path& file);
+    // The same for many documents in one change, as if each were added in turn (the last one
+    // ends in front); the effective tree is rebuilt once. A refused uuid is left out with its
+    // error line; nimbjson::InvalidType changes nothing at all.
+    struct RecentDocument {
+        std::string uuid;
+        std::filesystem::path file;
+    };
+    void addRecentDocuments(const std::vector<RecentDocument>& documents);
     // Forgets every per-document value of that document (it stays in "recentDocs").
     void removeDocument(const std::string& uuid);
 

@@ -188,6 +188,25 @@ TEST(LibraryDatabase, OfTwoFilesWithOneUuidTheOneWalkedLaterWins) {
     EXPECT_EQ(fileValue(*ctx, kU1), later.string());
 }
 
+// The walk makes its documents recent in batches; one the configuration refuses (its stored
+// "file" is a group) is skipped alone, the others of its batch are listed and made recent.
+TEST(LibraryDatabase, ADocumentTheConfigurationRefusesIsSkippedAloneByTheScan) {
+    TempDir dir;
+    const fs::path lib = dir / "lib";
+    writeIndexOnly(lib / "refused.svd", R"({"uuid": ")" + std::string(kU1) + R"(", "title": "Refused"})");
+    writeIndexOnly(lib / "taken.svd", R"({"uuid": ")" + std::string(kU2) + R"(", "title": "Taken"})");
+    writeText(dir / "config.json", R"({"documents": {")" + std::string(kU1) + R"(": {"file": {"x": 1}}}, )" +
+                                       R"("LibraryFolder": ")" + lib.string() + R"("})");
+    auto ctx = makeContext(dir.path());
+    LibraryDatabase db;
+    db.update(ctx);
+    auto entries = entriesOf(db);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.count(kU2), 1u);
+    EXPECT_EQ(recentDocs(*ctx), (std::vector<std::string>{kU2}));
+    EXPECT_EQ(fileValue(*ctx, kU2), (lib / "taken.svd").string());
+}
+
 TEST(LibraryDatabase, ARecentFileHoldingAnotherUuidLosesItsStoredValuesButStaysListed) {
     TempDir dir;
     SvdWriter writer;

@@ -1,4 +1,5 @@
 #include "ConfigFixture.h"
+#include "foundation/json/Writer.h"
 
 namespace marqo::testing {
 namespace {
@@ -111,6 +112,43 @@ TEST_F(ConfigFixture, RecentDocumentsAreKeptMostRecentFirstWithoutDuplicates) {
     EXPECT_EQ(config->getString("documents/" + kUuid3 + "/file", ""), "/music/trzy-\xC5\xBC.svd");
     config->addRecentDocument(kUuid4, "/music/four.svd");
     EXPECT_EQ(config->getRecentDocuments(), (std::list<std::string>{kUuid4, kUuid1, kUuid3}));
+}
+
+// Many at once end as one at a time would leave them: order, trimming, a repeated document,
+// a refused uuid with its error line; one change, so one change callback.
+TEST_F(ConfigFixture, RecentDocumentsAddedTogetherEndAsAddedOneAtATime) {
+    asset("config/a.json", R"({"maxDocLibrarySize": 3})");
+    user(R"({"recentDocs": [")" + kUuid4 + R"("], "documents": {")" + kUuid2 + R"(": {"view": "Marqo2d"}}})");
+    const std::vector<Config::RecentDocument> documents{
+        {kUuid1, "/music/one.svd"},           {"not-a-uuid", "/music/bad.svd"}, {kUuid2, "/music/two.svd"},
+        {kUuid3, u8"/music/trzy-\u017C.svd"}, {kUuid1, "/music/one-moved.svd"},
+    };
+    auto single = makeConfig();
+    for (const auto& document : documents) single->addRecentDocument(document.uuid, document.file);
+    auto batched = makeConfig();
+    int changes = 0;
+    batched->onChange = [&changes] { ++changes; };
+    capture.lines.clear();
+    batched->addRecentDocuments(documents);
+    EXPECT_EQ(linesStartingWith("Strumvane E: Config: refused").size(), 1u);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(batched->getRecentDocuments(), (std::list<std::string>{kUuid1, kUuid3, kUuid2}));
+    EXPECT_EQ(batched->getRecentDocuments(), single->getRecentDocuments());
+    EXPECT_EQ(nimbjson::Writer(batched->get("documents")).toString(2),
+              nimbjson::Writer(single->get("documents")).toString(2));
+    EXPECT_EQ(batched->getString("documents/" + kUuid2 + "/view", ""), "Marqo2d");
+}
+
+// One document the configuration cannot take refuses the whole batch, with nothing changed.
+TEST_F(ConfigFixture, ARefusedBatchOfRecentDocumentsChangesNothing) {
+    asset("config/a.json", R"({"maxDocLibrarySize": 5})");
+    user(R"({"recentDocs": [")" + kUuid2 + R"("], "documents": {")" + kUuid1 + R"(": {"file": {"x": 1}}}})");
+    auto config = makeConfig();
+    EXPECT_THROW(config->addRecentDocuments({{kUuid3, "/three.svd"}, {kUuid1, "/x.svd"}}),
+                 nimbjson::InvalidType);
+    EXPECT_EQ(config->getRecentDocuments(), (std::list<std::string>{kUuid2}));
+    EXPECT_EQ(config->getDocumentValue(kUuid3, "file").type(), Type::Null);
+    EXPECT_FALSE(config->isDirty());
 }
 
 TEST_F(ConfigFixture, ARecentListOfZeroStillStoresTheFile) {
