@@ -31,8 +31,8 @@
 #include "document/model/PcmTrack.h"
 #include "document/storage/DocumentWriter.h"
 #include "foundation/base/Log.h"
-#include "foundation/json/Parser.h"
 #include "import/tab/TabImporter.h"
+#include "tests/support/CorpusSongs.h"
 #include "tests/support/app/TestApplication.h"
 
 namespace marqo {
@@ -46,44 +46,6 @@ const fs::path kCorpus = fs::path(SV_TESTDATA_DIR) / "gp";
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The corpus file with the most bytes.
-fs::path largestFile() {
-    fs::path best;
-    uintmax_t bestSize = 0;
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(kCorpus, error)) {
-        const std::string ext = entry.path().extension().string();
-        if (ext != ".gp" && ext != ".gpx" && ext != ".gp3" && ext != ".gp4" && ext != ".gp5") continue;
-        if (entry.file_size() > bestSize) {
-            bestSize = entry.file_size();
-            best = entry.path();
-        }
-    }
-    return best;
-}
-
-// The corpus file with the most measures x tracks, from "reference-summary.jsonl".
-fs::path busiestSong() {
-    std::ifstream in(kCorpus / "reference-summary.jsonl");
-    std::string line, best;
-    int64_t bestSize = -1;
-    while (std::getline(in, line)) {
-        try {
-            nimbjson::Parser parser(line);
-            const nimbjson::json entry = parser.parse();
-            const int64_t size = int64_t{entry.at("masterBars").asInt()} *
-                                 static_cast<int64_t>(entry.at("tracks").asArray().size());
-            if (size > bestSize) {
-                bestSize = size;
-                best = entry.at("file").asString();
-            }
-        } catch (const std::exception&) {
-            continue;
-        }
-    }
-    return best.empty() ? fs::path() : kCorpus / best;
 }
 
 // 4 minutes of MP3: the half-second stereo tone of the audio fixtures (no tag, no Info frame)
@@ -131,10 +93,26 @@ void drainRenderingQueue(TestApplication& app) {
     for (int i = 0; i < 200; ++i) app.context->scheduler.pump(1);
 }
 
-void report(benchmark::State& state, const fs::path& file, Timings total, int64_t runs) {
+// Times `open` once per iteration after one untimed run (which makes the library view and
+// warms the caches), then reports the mean set-up and post-processing times.
+template <typename Open>
+void measure(benchmark::State& state, TestApplication& app, Open&& open) {
+    openAndWait(app, open);
+    drainRenderingQueue(app);
+    Timings total;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        const Timings t = openAndWait(app, open);
+        state.SetIterationTime(t.postprocessMs / 1000);
+        total.setupMs += t.setupMs;
+        total.postprocessMs += t.postprocessMs;
+        ++runs;
+        state.PauseTiming();
+        drainRenderingQueue(app);
+        state.ResumeTiming();
+    }
     state.counters["setup_ms"] = total.setupMs / static_cast<double>(runs);
     state.counters["postprocess_ms"] = total.postprocessMs / static_cast<double>(runs);
-    state.SetLabel(file.filename().string());
 }
 
 void runImport(benchmark::State& state, const fs::path& file) {
@@ -144,37 +122,23 @@ void runImport(benchmark::State& state, const fs::path& file) {
     }
     setLogSink([](std::string_view) {});
     TestApplication app;
-    // The first run makes the library view and warms the caches; untimed.
-    openAndWait(app, [&] { app.openDocumentFromTab(file); });
-    drainRenderingQueue(app);
-    Timings total;
-    int64_t runs = 0;
-    for (auto _ : state) {
-        const Timings t = openAndWait(app, [&] { app.openDocumentFromTab(file); });
-        state.SetIterationTime(t.postprocessMs / 1000);
-        total.setupMs += t.setupMs;
-        total.postprocessMs += t.postprocessMs;
-        ++runs;
-        state.PauseTiming();
-        drainRenderingQueue(app);
-        state.ResumeTiming();
-    }
-    report(state, file, total, runs);
+    measure(state, app, [&] { app.openDocumentFromTab(file); });
+    state.SetLabel(file.filename().string());
     setLogSink({});
 }
 
 void BM_LifeCycleImportTabLargestFile(benchmark::State& state) {
-    runImport(state, largestFile());
+    runImport(state, testing::largestCorpusFile());
 }
 BENCHMARK(BM_LifeCycleImportTabLargestFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_LifeCycleImportTabBusiestSong(benchmark::State& state) {
-    runImport(state, busiestSong());
+    runImport(state, testing::busiestCorpusSong());
 }
 BENCHMARK(BM_LifeCycleImportTabBusiestSong)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_LifeCycleOpenSvdWith4MinuteMp3(benchmark::State& state) {
-    const fs::path song = busiestSong();
+    const fs::path song = testing::busiestCorpusSong();
     if (song.empty()) {
         state.SkipWithError("corpus folder missing");
         return;
@@ -195,21 +159,7 @@ void BM_LifeCycleOpenSvdWith4MinuteMp3(benchmark::State& state) {
         document->setPcmTrack(track);
         saveDocument(*document, app.context->config, file);
     }
-    openAndWait(app, [&] { app.openDocument(file); });
-    drainRenderingQueue(app);
-    Timings total;
-    int64_t runs = 0;
-    for (auto _ : state) {
-        const Timings t = openAndWait(app, [&] { app.openDocument(file); });
-        state.SetIterationTime(t.postprocessMs / 1000);
-        total.setupMs += t.setupMs;
-        total.postprocessMs += t.postprocessMs;
-        ++runs;
-        state.PauseTiming();
-        drainRenderingQueue(app);
-        state.ResumeTiming();
-    }
-    report(state, file, total, runs);
+    measure(state, app, [&] { app.openDocument(file); });
     state.SetLabel(song.filename().string() + " + 4-minute MP3, " +
                    std::to_string(fs::file_size(file) / 1024) + " KiB");
     setLogSink({});

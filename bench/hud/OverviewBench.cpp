@@ -33,6 +33,7 @@
 #include "hud/Overview.h"
 #include "import/tab/TabImporter.h"
 #include "tests/hud/OverviewFixture.h"
+#include "tests/support/CorpusSongs.h"
 #include "tests/views/FrameHarness.h"
 
 namespace marqo {
@@ -43,29 +44,6 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The corpus file with the most measures x tracks, from "reference-summary.jsonl".
-fs::path busiestSong() {
-    const fs::path gp = fs::path(SV_TESTDATA_DIR) / "gp";
-    std::ifstream in(gp / "reference-summary.jsonl");
-    std::string line, best;
-    int64_t bestSize = -1;
-    while (std::getline(in, line)) {
-        try {
-            nimbjson::Parser parser(line);
-            const nimbjson::json entry = parser.parse();
-            const int64_t size = int64_t{entry.at("masterBars").asInt()} *
-                                 static_cast<int64_t>(entry.at("tracks").asArray().size());
-            if (size > bestSize) {
-                bestSize = size;
-                best = entry.at("file").asString();
-            }
-        } catch (const std::exception&) {
-            continue;
-        }
-    }
-    return best.empty() ? fs::path() : gp / best;
 }
 
 // 4 minutes of 44.1 kHz stereo: a decaying tone every 400 ms, its pitch walking up a scale.
@@ -109,7 +87,7 @@ struct OverviewScene {
     }
 
     testing::FrameHarness harness{options()};
-    fs::path song = busiestSong();
+    fs::path song = testing::busiestCorpusSong();
     std::shared_ptr<Document> document;
     std::unique_ptr<testing::OverviewControllers> controllers;
     std::shared_ptr<Overview> view;

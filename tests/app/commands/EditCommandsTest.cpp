@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/core/DocumentWrapper.h"
 #include "audio/AudioMixer.h"
@@ -103,7 +104,7 @@ TEST_F(BackingTrack, AnExistingCoverStays) {
     EXPECT_EQ(wrapper->document->getCoverImg(), cover);
 }
 
-TEST_F(BackingTrack, OtherExtensionsGoThroughFfmpegAndEndWithTheTrackSet) {
+TEST_F(BackingTrack, OtherExtensionsGoThroughFfmpegOnItsWorkerThreadAndEndWithTheTrackSet) {
     useFakeFfmpeg("copy");
     // The fake copies its input: an MP3 under these names stands for what ffmpeg would write.
     for (const char* name : {"tone.wav", "tone.MP3"}) {
@@ -130,6 +131,32 @@ TEST_F(BackingTrack, WithoutFfmpegTheSettingsOpenAndNothingChanges) {
     EXPECT_EQ(app.context->config.getText("folders/backingTrack", ""), app.folder.string());
 }
 
+TEST_F(BackingTrack, AnFfmpegThatDoesNotStartOpensTheSettingsARefusalDoesNot) {
+    app.context->config.setString("ffmpeg/path", (app.folder / "no-such-ffmpeg").string());
+    auto wrapper = openDocument(app, false);
+    app.backingTrackFiles = {copyAs(kToneWithCover, "tone.wav")};
+    app.executeCommand("AddBackingTrack");
+    ASSERT_EQ(app.dialogs.size(), 2u);
+    EXPECT_EQ(app.dialogs[0].name, "FFmpegProgress");  // saying why
+    EXPECT_EQ(app.dialogs[1].name, "FFmpegSettings");
+
+    // A conversion that runs for a while: a second one is refused and only the progress says so.
+    const fs::path slow = app.folder / "slow-ffmpeg.sh";
+    std::ofstream(slow) << "#!/bin/sh\nsleep 1\ncp \"$1\" \"$2\"\n";
+    fs::permissions(slow, fs::perms::owner_all);
+    app.context->config.setString("ffmpeg/path", slow.string());
+    app.context->config.setString("ffmpeg/args", "${input} ${output}");
+    app.dialogs.clear();
+    app.backingTrackFiles = {copyAs(kToneWithCover, "a.wav"), copyAs(kToneWithCover, "b.wav")};
+    app.executeCommand("AddBackingTrack");
+    app.executeCommand("AddBackingTrack");
+    ASSERT_EQ(app.dialogs.size(), 2u);
+    EXPECT_EQ(app.dialogs[0].name, "FFmpegProgress");
+    EXPECT_EQ(app.dialogs[1].name, "FFmpegProgress");
+    ASSERT_TRUE(app.pumpUntil([&] { return wrapper->document->getPcmTrack() != nullptr; }));
+    EXPECT_EQ(wrapper->document->version.load(), 1u);
+}
+
 TEST_F(BackingTrack, AnUnreadableFileChangesNothingAndShowsABoxNamingIt) {
     auto wrapper = openDocument(app, true);
     const auto track = wrapper->document->getPcmTrack();
@@ -144,7 +171,7 @@ TEST_F(BackingTrack, AnUnreadableFileChangesNothingAndShowsABoxNamingIt) {
     EXPECT_NE(boxes[0].text.find(L"damaged.mp3"), std::wstring::npos);
 }
 
-TEST_F(BackingTrack, ADocumentClosedDuringTheConversionGetsNothing) {
+TEST_F(BackingTrack, ADocumentClosedWhileTheConversionThreadRunsGetsNothing) {
     useFakeFfmpeg("copy");
     auto wrapper = openDocument(app, false);
     app.backingTrackFiles = {copyAs(kToneWithCover, "tone.wav")};
