@@ -170,11 +170,15 @@ void TestApplication::setCurrentView(const std::shared_ptr<ViewGL>& view) {
     view->setWindowWrapper(windowWrapper);
     view->onActivate();
     view->relayoutTo(clientRect);
+    // Held weakly, as every task reaching a view: a task still queued when the test ends must not
+    // keep the view, and with it the context that owns the queue.
     context->scheduler.postTo(
         1,
-        [view, rect = clientRect] {
-            view->needsRedraw = true;
-            view->relayoutTo(rect);
+        [weak = std::weak_ptr<ViewGL>(view), rect = clientRect] {
+            if (const std::shared_ptr<ViewGL> shown = weak.lock()) {
+                shown->needsRedraw = true;
+                shown->relayoutTo(rect);
+            }
         },
         1);
 }
