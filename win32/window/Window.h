@@ -181,6 +181,7 @@ class Window : public WindowBase, public MenuChangeListener {
     WPARAM sizeKind_ = 0;        // SIZE_RESTORED, SIZE_MINIMIZED or SIZE_MAXIMIZED
     double wheelRemainder_ = 0;  // smooth-scroll delta not yet a whole notch
     int lastClientWidth_ = -1, lastClientHeight_ = -1;
+    bool sizePending_ = false;  // a WM_SIZE is queued to follow the current allocation
     int lastX_ = 0x7FFFFFFF, lastY_ = 0x7FFFFFFF;
 };
 

@@ -199,7 +199,23 @@ struct WindowSignals {
             return;
         window->lastClientWidth_ = allocation->width;
         window->lastClientHeight_ = allocation->height;
-        sendSize(window.get());
+        // WM_SIZE handlers move and size child windows. Done inside GTK's allocation, those
+        // changes leave the children's own layout stale (a button keeps the allocation of its
+        // first, empty image), so the message goes out once the allocation is over.
+        if (window->sizePending_) return;
+        window->sizePending_ = true;
+        GtkWidget* handle = window->handle;
+        g_object_ref(handle);  // keeps the pointer from naming another widget meanwhile
+        g_idle_add_full(
+            G_PRIORITY_HIGH_IDLE,
+            [](gpointer outer) -> gboolean {
+                if (auto pending = findWindow(static_cast<HWND>(outer))) {
+                    pending->sizePending_ = false;
+                    sendSize(pending.get());
+                }
+                return G_SOURCE_REMOVE;
+            },
+            handle, g_object_unref);
     }
 
     // A child window's position in its parent's client area.

@@ -143,6 +143,29 @@ TEST_F(WindowTest, ButtonImageSetAndCleared) {
     EXPECT_EQ(gtk_image_get_storage_type(holder), GTK_IMAGE_EMPTY);
 }
 
+// A window whose size handler places its children (as the main window places its toolbar) and
+// a bitmap button that gets its image only after the window is shown: the image is laid out at
+// its full size, not at the size of the empty image it started with.
+TEST_F(WindowTest, ImageSetAfterShowIsLaidOutWhenTheSizeHandlerMovesChildren) {
+    auto top = Window::CreateTopLevelWindow();
+    auto strip = Window::CreateChildWindow(top, {0, 0, 10, 32});
+    auto button = Button::CreateWithImage(strip, L"", nullptr, {0, 0, 32, 32});
+    top->setOnSize([&](int width, int, WindowShowStyle) {
+        strip->move(0, 0, width, 32);
+        button->move(4, 0, 32, 32);
+    });
+    top->setRect({100, 100, 500, 300}, true);
+    top->show();
+    waitShown(top->handle);
+    pumpEvents(50);
+    button->setImage(Bitmap::Create(16, 16, std::vector<uint8_t>(16 * 16 * 4, 200)));
+    pumpEvents(50);
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(gtk_button_get_image(GTK_BUTTON(button->handle)), &allocation);
+    EXPECT_EQ(allocation.width, 16);
+    EXPECT_EQ(allocation.height, 16);
+}
+
 TEST_F(WindowTest, StaticTextBackgroundAndImagePixelsOnScreen) {
     auto top = shownTopLevel({200, 150, 500, 350});
     auto label = StaticText::Create(top, L"", {10, 10, 110, 40}, 0);
