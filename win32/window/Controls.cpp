@@ -281,8 +281,9 @@ struct TrackbarSignals {
 std::shared_ptr<Trackbar> Trackbar::Create(const std::shared_ptr<Window>& parent, const Rect& rect,
                                            bool vertical) {
     std::shared_ptr<Trackbar> bar(new Trackbar());
-    bar->createControl(L"msctls_trackbar32", parent, L"", rect,
-                       WS_CHILD | WS_VISIBLE | TBS_AUTOTICKS | (vertical ? TBS_VERT : 0));
+    if (bar->createControl(L"msctls_trackbar32", parent, L"", rect,
+                           WS_CHILD | WS_VISIBLE | TBS_AUTOTICKS | (vertical ? TBS_VERT : 0)))
+        bar->applyStyle();
     return bar;
 }
 
@@ -297,6 +298,15 @@ GtkWidget* Trackbar::buildNative(const std::wstring&, DWORD style, const Rect&, 
     g_signal_connect(scale, "focus-in-event", G_CALLBACK(onFocusCommand), scale);
     g_signal_connect(scale, "focus-out-event", G_CALLBACK(onFocusCommand), scale);
     return scale;
+}
+
+std::string Trackbar::extraCss() const {
+    // The system's trackbar fits a 17-pixel row with its ticks; the theme's scale wants twice
+    // that, so the trough, thumb and ticks are drawn smaller.
+    return "* { padding: 0; min-height: 0; min-width: 0; margin: 0; } "
+           "trough { min-height: 4px; min-width: 4px; } "
+           "slider { min-height: 12px; min-width: 12px; margin: -4px; } "
+           "marks { margin: 0; } mark indicator { min-height: 3px; min-width: 3px; } ";
 }
 
 int Trackbar::getPos() const {

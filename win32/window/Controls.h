@@ -92,6 +92,7 @@ class Trackbar : public CommandWindow {
   protected:
     GtkWidget* buildNative(const std::wstring& title, DWORD style, const Rect& rect,
                            WindowBase* parent) override;
+    std::string extraCss() const override;
 
   private:
     friend struct TrackbarSignals;

@@ -279,6 +279,14 @@ TEST_F(MainToolbarTest, TrackbarSetsTheSpeedAndFollowsItsChanges) {
     EXPECT_EQ(speed->speedPercent, 200);
 }
 
+// The trackbar's row (from 10/25 of the control's height down to its bottom) holds the theme's
+// scale with its ticks, so the thumb is not cut off by the strip.
+TEST_F(MainToolbarTest, TrackbarFitsItsRow) {
+    GtkRequisition minimum, natural;
+    gtk_widget_get_preferred_size(speedCtrl()->trackbarControl()->handle, &minimum, &natural);
+    EXPECT_LE(minimum.height, 28 - 10 * 28 / 25);
+}
+
 TEST_F(MainToolbarTest, ThreadSpeedChangedElsewhereReachesTheTrackbarOnTheUiThread) {
     auto control = speedCtrl();
     std::thread renderer([&] { speed->setSpeed(55); });
