@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/Node.h"
-#include "tests/hud/HudTestAssets.h"
-#include "tests/views/FlatSceneView.h"
-#include "tests/views/FrameTest.h"
+#include "tests/hud/HudWidgetTest.h"
 
 namespace marqo {
 namespace {
@@ -16,20 +14,13 @@ namespace {
 using testing::FrameHarness;
 using testing::Rgba;
 
-class DraggablesTest : public testing::FrameTest {
+class DraggablesTest : public testing::HudWidgetTest {
   protected:
     FrameHarness::Options options() const override {
         FrameHarness::Options o;
         o.testAssets = testing::hudTestAssets("[]");
         return o;
     }
-    void SetUp() override {
-        FrameTest::SetUp();
-        if (!harness || !harness->ready()) return;
-        view = std::make_shared<testing::FlatSceneView>(harness->context, "test");
-        harness->show(view);
-    }
-    void releaseScene() override { view.reset(); }
 
     std::shared_ptr<Draggable> handle(int x, int y, int w, int h, bool ninePatch = true) {
         return Draggable::create(
@@ -42,7 +33,6 @@ class DraggablesTest : public testing::FrameTest {
             [this](auto&) { events.push_back("end"); });
     }
 
-    std::shared_ptr<testing::FlatSceneView> view;
     std::vector<std::string> events;
 };
 

@@ -14,9 +14,7 @@
 #include "engine/scene/Node.h"
 #include "foundation/json/Parser.h"
 #include "tests/document/model/ModelBuilders.h"
-#include "tests/hud/HudTestAssets.h"
-#include "tests/views/FlatSceneView.h"
-#include "tests/views/FrameTest.h"
+#include "tests/hud/HudWidgetTest.h"
 
 namespace marqo {
 namespace {
@@ -49,25 +47,14 @@ std::shared_ptr<LyricVerse> verseOf(const std::shared_ptr<Document>& doc, std::v
     return verse;
 }
 
-class HudLyricsViewTest : public testing::FrameTest {
+class HudLyricsViewTest : public testing::HudWidgetTest {
   protected:
-    testing::FrameHarness::Options options() const override {
-        testing::FrameHarness::Options o;
-        o.testAssets = testing::shippedMaterialsOnScreen("0 0 0");
-        return o;
-    }
     void SetUp() override {
-        FrameTest::SetUp();
-        if (!harness || !harness->ready()) return;
-        view = std::make_shared<testing::FlatSceneView>(harness->context, "test");
-        harness->show(view);
+        HudWidgetTest::SetUp();
+        if (!view) return;
         widget =
             std::make_shared<HudLyricsView>(harness->context, nimbjson::Parser(R"({"id": "l"})").parse());
-        widget->left = 40;
-        widget->top = 100;
-        widget->right = 300;
-        widget->bottom = 148;
-        widget->computed = true;
+        place(*widget, 40, 100, 260, 48);
         context.root = view->root;
         context.animator = animator;
         // A: 3-5 s, B: 5-7 s, C: 7-9 s, then an instrumental gap, D: 20-22 s; a second line.
@@ -87,7 +74,7 @@ class HudLyricsViewTest : public testing::FrameTest {
     }
     void releaseScene() override {
         widget.reset();
-        view.reset();
+        HudWidgetTest::releaseScene();
     }
 
     void at(int64_t ms) {
@@ -115,7 +102,6 @@ class HudLyricsViewTest : public testing::FrameTest {
     }
     size_t rowCount() { return widget->node.expired() ? 0 : widget->node.lock()->getChildren().size(); }
 
-    std::shared_ptr<testing::FlatSceneView> view;
     std::shared_ptr<brisel::Animator> animator = brisel::Animator::create();
     std::shared_ptr<HudLyricsView> widget;
     std::shared_ptr<Document> doc;

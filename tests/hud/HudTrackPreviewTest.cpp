@@ -14,10 +14,8 @@
 #include "foundation/json/Parser.h"
 #include "hud/Draggables.h"
 #include "tests/document/model/ModelBuilders.h"
-#include "tests/hud/HudTestAssets.h"
+#include "tests/hud/HudWidgetTest.h"
 #include "tests/hud/RecordingCommand.h"
-#include "tests/views/FlatSceneView.h"
-#include "tests/views/FrameTest.h"
 
 namespace marqo {
 namespace {
@@ -108,18 +106,11 @@ TEST(HudTrackPreviewPicture, NoCellsWithoutLengthColoursOrStrings) {
 
 // ---- the widget on a headless context, with the shipped materials and colours ----
 
-class HudTrackPreviewTest : public testing::FrameTest {
+class HudTrackPreviewTest : public testing::HudWidgetTest {
   protected:
-    testing::FrameHarness::Options options() const override {
-        testing::FrameHarness::Options o;
-        o.testAssets = testing::shippedMaterialsOnScreen("0 0 0");
-        return o;
-    }
     void SetUp() override {
-        FrameTest::SetUp();
-        if (!harness || !harness->ready()) return;
-        view = std::make_shared<testing::FlatSceneView>(harness->context, "test");
-        harness->show(view);
+        HudWidgetTest::SetUp();
+        if (!view) return;
         move = testing::RecordingCommand::installAs(*harness->context, "Move");
         draggables = std::make_unique<Draggables>(view->stats);
         widget = make(20, 150, 200, 10);
@@ -133,17 +124,13 @@ class HudTrackPreviewTest : public testing::FrameTest {
     void releaseScene() override {
         widget.reset();
         draggables.reset();
-        view.reset();
+        HudWidgetTest::releaseScene();
     }
 
     std::shared_ptr<HudTrackPreview> make(double left, double top, double width, double height) {
         auto made =
             std::make_shared<HudTrackPreview>(harness->context, nimbjson::Parser(R"({"id": "p"})").parse());
-        made->left = left;
-        made->top = top;
-        made->right = left + width;
-        made->bottom = top + height;
-        made->computed = true;
+        place(*made, left, top, width, height);
         return made;
     }
     void update() {
@@ -159,7 +146,6 @@ class HudTrackPreviewTest : public testing::FrameTest {
         return node.lock()->getMaterial()->name;
     }
 
-    std::shared_ptr<testing::FlatSceneView> view;
     std::shared_ptr<testing::RecordingCommand> move;
     std::unique_ptr<Draggables> draggables;
     std::shared_ptr<HudTrackPreview> widget;
