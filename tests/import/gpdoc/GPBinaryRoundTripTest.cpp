@@ -32,9 +32,7 @@ gpdoc::GPDocument makeSong(int version) {
     const bool v5 = version >= 500;
     const bool v51 = version > 500;
 
-    gpdoc::GPDocument doc;
-    doc.versionText = std::u8string(reinterpret_cast<const char8_t*>(gptest::versionText(version).c_str()));
-    doc.version = version;
+    gpdoc::GPDocument doc = gptest::emptySong(version);
     doc.title = u8"Title";
     doc.subtitle = u8"Sub";
     doc.artist = u8"Artist";
@@ -97,12 +95,8 @@ gpdoc::GPDocument makeSong(int version) {
     }
     doc.measureHeaders = {h0, h1, h2, h3};
 
-    gpdoc::Track guitar;
+    gpdoc::Track guitar = gptest::guitarTrack();
     guitar.flags = 0x08;
-    guitar.name = u8"Guitar";
-    guitar.port = 1;
-    guitar.channel = 1;
-    guitar.effectChannel = 2;
     guitar.color = 0x00ff00;
     if (v4) {
         gpdoc::Lyrics lyrics;
@@ -123,9 +117,7 @@ gpdoc::GPDocument makeSong(int version) {
         guitar.rseEffectName = u8"Clean";
         guitar.rseEffectCategory = u8"Amps";
     }
-    auto& gs = guitar.staves.emplace_back();
-    gs.tuning = {40, 45, 50, 55, 59, 64};
-    gs.stringCount = 6;
+    auto& gs = guitar.staves[0];
     gs.fretCount = 24;
     gs.capo = 2;
 

@@ -488,4 +488,24 @@ std::vector<char> writeSong(const gpdoc::GPDocument& doc, int version) {
     return Writer(doc, version).write();
 }
 
+gpdoc::GPDocument emptySong(int version) {
+    gpdoc::GPDocument doc;
+    const std::string text = versionText(version);
+    doc.versionText = std::u8string(text.begin(), text.end());
+    doc.version = version;
+    return doc;
+}
+
+gpdoc::Track guitarTrack() {
+    gpdoc::Track track;
+    track.name = u8"Guitar";
+    track.port = 1;
+    track.channel = 1;
+    track.effectChannel = 2;
+    gpdoc::Staff& staff = track.staves.emplace_back();
+    staff.tuning = {40, 45, 50, 55, 59, 64};
+    staff.stringCount = 6;
+    return track;
+}
+
 }  // namespace gptest

@@ -54,4 +54,11 @@ std::string versionText(int version);
 // Writes `doc` as a file of `version`. Text fields must hold ASCII only.
 std::vector<char> writeSong(const gpdoc::GPDocument& doc, int version);
 
+// The start of every song the tests write: an empty document of `version` with its header text.
+gpdoc::GPDocument emptySong(int version);
+
+// A six-string "Guitar" in standard tuning on port 1, channel 1 (effect channel 2), one staff
+// and no measures yet.
+gpdoc::Track guitarTrack();
+
 }  // namespace gptest
