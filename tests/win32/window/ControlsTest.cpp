@@ -10,14 +10,6 @@
 namespace nimbwin::testing {
 namespace {
 
-using marqo::testing::grabScreen;
-using marqo::testing::pumpEvents;
-using marqo::testing::screenRectOf;
-using marqo::testing::sendButton;
-using marqo::testing::sendClick;
-using marqo::testing::sendKey;
-using marqo::testing::waitShown;
-
 constexpr DWORD kButtonStyle = 0x50014000;
 
 TEST_F(WindowTest, ButtonClickRunsTheHandlerOnceAndAnEmptyHandlerRemovesIt) {

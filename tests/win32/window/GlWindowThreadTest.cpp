@@ -17,12 +17,6 @@
 namespace nimbwin::testing {
 namespace {
 
-using marqo::testing::grabScreen;
-using marqo::testing::pumpEvents;
-using marqo::testing::pumpUntil;
-using marqo::testing::screenRectOf;
-using marqo::testing::waitShown;
-
 // Makes a context on the surface on a thread of its own and, like a rendering loop, clears to
 // the colour and swaps every few milliseconds (an expose of the window may wipe a frame) until
 // the UI thread has seen the colour on the screen at (x, y) or a few seconds passed.

@@ -7,9 +7,6 @@
 namespace nimbwin::testing {
 namespace {
 
-using marqo::testing::findToplevelOfType;
-using marqo::testing::pumpUntil;
-
 constexpr UINT kPing = WM_USER + 7;
 
 TEST_F(WindowTest, PostMessageFromAWorkerThreadRunsOnTheUiThread) {

@@ -10,14 +10,6 @@
 namespace nimbwin::testing {
 namespace {
 
-using marqo::testing::pumpEvents;
-using marqo::testing::pumpUntil;
-using marqo::testing::sendButton;
-using marqo::testing::sendDelete;
-using marqo::testing::sendKey;
-using marqo::testing::sendMotion;
-using marqo::testing::sendScroll;
-
 TEST_F(WindowTest, ClassNamesFollowCreationOrder) {
     auto top = Window::CreateTopLevelWindow();
     auto child = Window::CreateChildWindow(top, {0, 0, 50, 50});

@@ -6,6 +6,20 @@
 
 namespace nimbwin::testing {
 
+// The display helpers every window test drives its windows with.
+using marqo::testing::findToplevelOfType;
+using marqo::testing::grabScreen;
+using marqo::testing::pumpEvents;
+using marqo::testing::pumpUntil;
+using marqo::testing::screenRectOf;
+using marqo::testing::sendButton;
+using marqo::testing::sendClick;
+using marqo::testing::sendDelete;
+using marqo::testing::sendKey;
+using marqo::testing::sendMotion;
+using marqo::testing::sendScroll;
+using marqo::testing::waitShown;
+
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override { SV_REQUIRE_DISPLAY(); }
