@@ -29,10 +29,7 @@ constexpr int kMeasures = 8;
 constexpr int kVersion = 500;
 
 gpdoc::GPDocument song() {
-    gpdoc::GPDocument doc;
-    const std::string text = gptest::versionText(kVersion);
-    doc.versionText = std::u8string(text.begin(), text.end());
-    doc.version = kVersion;
+    gpdoc::GPDocument doc = gptest::emptySong(kVersion);
     doc.title = u8"Two Sections";
     doc.artist = u8"Fixture Band";
     doc.album = u8"";
@@ -46,14 +43,8 @@ gpdoc::GPDocument song() {
     doc.measureHeaders[4].markerName = u8"Verse";
     doc.measureHeaders[4].markerColor = 0x00FF00;
 
-    gpdoc::Track track;
-    track.name = u8"Guitar";
-    track.port = 1;
-    track.channel = 1;
-    track.effectChannel = 2;
-    gpdoc::Staff& staff = track.staves.emplace_back();
-    staff.tuning = {40, 45, 50, 55, 59, 64};
-    staff.stringCount = 6;
+    gpdoc::Track track = gptest::guitarTrack();
+    gpdoc::Staff& staff = track.staves[0];
     for (int m = 0; m < kMeasures; ++m) {
         std::vector<gpdoc::Beat> beats;
         for (int b = 0; b < 4; ++b) {
