@@ -5,6 +5,9 @@
 //
 // Thread safety: convert runs on the UI thread; the reader task runs on a worker and calls
 // `done` there; the progress text is guarded by `mutex` and may be read from any thread.
+// The application may be gone when ffmpeg ends (the workers belong to the context, which outlives
+// it): `app` is used only inside convert and nothing of it is kept, so the end of a conversion
+// reaches the application only through `done`, which must go through the application's guard.
 
 #include <atomic>
 #include <filesystem>

@@ -12,10 +12,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -259,6 +262,69 @@ TEST_F(AudioConverterThread, WithoutAConfiguredProgramNothingStarts) {
     EXPECT_FALSE(converter->convert(&app, input_, [&](const fs::path&) { doneCalled = true; }));
     EXPECT_EQ(app.shown, 0);
     EXPECT_FALSE(doneCalled);
+}
+
+// The application may be gone before ffmpeg ends (the workers live in the context, which
+// outlives it). The converter keeps nothing of the application after convert: the end reaches
+// the caller only through `done`, which the application guards; here the guard is a flag.
+TEST_F(AudioConverterThread, AConversionEndingAfterTheApplicationIsGoneTouchesNothing) {
+    struct Record {
+        std::atomic<int> shown{0};
+        std::atomic<bool> gone{false};
+        std::atomic<int> touchedAfterGone{0};
+    };
+    class RecordingApplication final : public ApplicationBase {
+      public:
+        RecordingApplication(std::shared_ptr<brisel::AssetManager> assets, const fs::path& userFile,
+                             std::shared_ptr<Record> record)
+            : ApplicationBase(std::move(assets), userFile), record(std::move(record)) {}
+        ~RecordingApplication() override { record->gone = true; }
+        void showFFmpegProgress(const std::shared_ptr<AudioConverter>&) override { touch(); }
+        void wakeUpUiThread() override { touch(); }
+
+      private:
+        void touch() {
+            ++record->shown;
+            if (record->gone) ++record->touchedAfterGone;
+        }
+        std::shared_ptr<Record> record;
+    };
+    const std::string dataHome = (base_ / "data").string();
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> savedDataHome =
+        previous ? std::optional<std::string>(previous) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+
+    auto record = std::make_shared<Record>();
+    auto app = std::make_unique<RecordingApplication>(
+        std::make_shared<brisel::AssetManager>(wideFromUtf8(SV_SOURCE_DIR "/assets")),
+        base_ / "user/app.json", record);
+    // A slow child, so the application is gone while it runs.
+    app->context->config.setString("ffmpeg/path", "sh");
+    app->context->config.setString("ffmpeg/args", "-c \"sleep 0.3; printf mp3 > $0\" ${output}");
+    const std::shared_ptr<AppContext> context = app->context;
+    auto converter = std::make_shared<WinAudioConverter>();
+    std::promise<std::pair<fs::path, bool>> finished;  // the result, and whether the flag was down
+    auto finishedFuture = finished.get_future();
+    ASSERT_TRUE(converter->convert(app.get(), input_, [&finished, record](const fs::path& converted) {
+        finished.set_value({converted, record->gone.load()});
+    }));
+    EXPECT_EQ(record->shown, 1);  // the progress dialog, while the application is there
+    app.reset();
+    ASSERT_EQ(finishedFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const auto [converted, gone] = finishedFuture.get();
+    EXPECT_EQ(converted, fs::path(dataHome) / "Strumvane" / "converted.mp3");
+    EXPECT_TRUE(gone);
+    for (int i = 0; i < 1000 && converter->isRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(converter->isRunning());
+    EXPECT_EQ(record->shown, 1);
+    EXPECT_EQ(record->touchedAfterGone, 0);
+
+    if (savedDataHome)
+        ::setenv("XDG_DATA_HOME", savedDataHome->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 // Writes one second of a 440 Hz tone as a 16-bit stereo WAV at 22,050 Hz.
