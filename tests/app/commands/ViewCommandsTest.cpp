@@ -262,6 +262,22 @@ TEST_F(CamPos, OutsideThe3dViewNothingChangesAndTheCommandIsDisabled) {
     EXPECT_TRUE(view->followCamera);
 }
 
+TEST(ViewCommands, TrackReachesTheRealViewOnTheRenderingQueue) {
+    TestApplication app;
+    auto document = testing::makeDocument({2000, 2000}, 0, 3);
+    document->prepareForSharing();
+    app.setupDocument(document);
+    ASSERT_TRUE(app.pumpUntil([&] { return app.hasDocument(); }));
+    app.executeCommand("Marqo2d");
+    app.executeCommand("Track Down");
+    // The view hears of the choice on the rendering thread and remembers it for the document.
+    EXPECT_TRUE(app.pumpUntil([&] {
+        const nimbjson::json stored =
+            app.context->config.getDocumentValue(document->getUuid(), "selected-track");
+        return stored.type() == nimbjson::Type::Integer && stored.asInt() == 1;
+    }));
+}
+
 TEST(ViewCommands, SetSectionMovesTheMarkersAndLoopsTheSectionAfterStoppingPlayback) {
     TestApplication app;
     auto wrapper = openWithSections(app);
