@@ -29,9 +29,7 @@ class FileCommands : public ::testing::Test {
   protected:
     // Imports the small GP5 song and waits for its set-up.
     std::shared_ptr<DocumentWrapper> importSong() {
-        app.openDocumentFromTab(testing::gpFixture("song.gp5"));
-        EXPECT_TRUE(app.pumpUntil([&] { return app.hasDocument(); }));
-        return app.hasDocument() ? app.getDocument() : nullptr;
+        return app.importAndWait(testing::gpFixture("song.gp5"));
     }
     // An imported song with one unsaved change.
     std::shared_ptr<DocumentWrapper> modifiedSong() {

@@ -215,8 +215,7 @@ TEST(ViewCommands, TrackInASongWithoutTracksSelectsNothing) {
 class CamPos : public ::testing::Test {
   protected:
     void SetUp() override {
-        app.openDocumentFromTab(testing::gpFixture("song.gp5"));
-        ASSERT_TRUE(app.pumpUntil([&] { return app.hasDocument(); }));
+        ASSERT_TRUE(app.importAndWait(testing::gpFixture("song.gp5")));
         app.executeCommand("Marqo3d");
         view = std::dynamic_pointer_cast<Marqo3dView>(app.currentView);
         ASSERT_TRUE(view);

@@ -29,9 +29,8 @@ TEST_P(DocumentLifeCycleCorpus, ImportsIntoTheOverviewWithItsValues) {
     ASSERT_TRUE(fs::is_regular_file(file)) << file;
     testing::LogCapture capture;
     testing::TestApplication app;
-    app.openDocumentFromTab(file);
-    ASSERT_TRUE(app.pumpUntil([&] { return app.hasDocument(); }, std::chrono::seconds(30)));
-    const auto wrapper = app.getDocument();
+    const auto wrapper = app.importAndWait(file, std::chrono::seconds(30));
+    ASSERT_TRUE(wrapper);
     const std::string uuid = wrapper->document->getUuid();
     EXPECT_EQ(app.context->config.getDocumentValue(uuid, "view").asString(), "Overview");
     EXPECT_EQ(app.context->config.getDocumentValue(uuid, "reimport").asString(),

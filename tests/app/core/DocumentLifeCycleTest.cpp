@@ -37,9 +37,7 @@ class DocumentLifeCycle : public ::testing::Test {
   protected:
     // Imports the small GP5 song and waits for its set-up.
     std::shared_ptr<DocumentWrapper> importSong() {
-        app.openDocumentFromTab(testing::gpFixture("song.gp5"));
-        EXPECT_TRUE(app.pumpUntil([&] { return app.hasDocument(); }));
-        return app.hasDocument() ? app.getDocument() : nullptr;
+        return app.importAndWait(testing::gpFixture("song.gp5"));
     }
     bool hasValues(const std::string& uuid) {
         return app.context->config.getDocumentValue(uuid, "view").type() != nimbjson::Type::Null;

@@ -105,6 +105,14 @@ void TestApplication::pumpOnce() {
     context->scheduler.pump(1);
 }
 
+std::shared_ptr<DocumentWrapper> TestApplication::importAndWait(const fs::path& file,
+                                                                std::chrono::milliseconds timeout) {
+    const std::shared_ptr<DocumentWrapper> previous = hasDocument() ? getDocument() : nullptr;
+    openDocumentFromTab(file);
+    if (!pumpUntil([&] { return hasDocument() && getDocument() != previous; }, timeout)) return nullptr;
+    return getDocument();
+}
+
 void TestApplication::addProbe(const std::string& name) {
     context->commands->add(std::make_shared<ProbeCommand>(name, [probes = probes](const std::string& line) {
         std::lock_guard lock(probes->mutex);

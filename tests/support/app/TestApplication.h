@@ -73,6 +73,10 @@ class TestApplication : public TestAppFolder, public Application {
                    std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // One pump of each queue.
     void pumpOnce();
+    // Imports the Guitar Pro file through the life cycle and pumps until its document is set up;
+    // the new document's wrapper, or empty (and a failure of the test) when none came.
+    std::shared_ptr<DocumentWrapper> importAndWait(
+        const std::filesystem::path& file, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     // ---- Probe commands: a later command wins its name ----
     void addProbe(const std::string& name);
