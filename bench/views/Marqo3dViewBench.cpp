@@ -12,7 +12,8 @@
 //
 // Run from the build folder: bench/views/bench_views --benchmark_filter=Marqo3d
 // The corpus folder is SV_TESTDATA_DIR. SV_PLAY_SECONDS, when set, stops the playing after that
-// many seconds of song (for settings too slow to play the whole song). With SV_FRAMES_DIR set, frames at rest
+// many seconds of song (for settings too slow to play the whole song); SV_FRAME_SIZE=<w>x<h> draws
+// frames of another size. With SV_FRAMES_DIR set, frames at rest
 // and while playing (every 20 seconds of song, and a run of frames half a second apart from 60 s on, to see
 // the camera glide) are written there as PNG files to look at.
 
@@ -29,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/views/PlayedFrames.h"
 #include "engine/core/Cache.h"
 #include "engine/scene/RenderingBatcher.h"
 #include "import/tab/TabImporter.h"
@@ -43,8 +45,6 @@ namespace {
 namespace fs = std::filesystem;
 using bench::Clock;
 using bench::msSince;
-using bench::summarise;
-using bench::Summary;
 
 void PlaySong3d(benchmark::State& state) {
     const fs::path song = bench::largestSong();
@@ -55,6 +55,9 @@ void PlaySong3d(benchmark::State& state) {
     testing::FrameHarness::Options options;
     options.width = 1920;
     options.height = 1080;
+    // For finding where the time goes: a smaller frame shows what filling pixels costs.
+    if (const char* size = std::getenv("SV_FRAME_SIZE"))
+        std::sscanf(size, "%dx%d", &options.width, &options.height);
     testing::FrameHarness harness(options);
     if (!harness.ready()) {
         state.SkipWithError(("no headless GL context: " + harness.whyNot).c_str());
@@ -74,9 +77,7 @@ void PlaySong3d(benchmark::State& state) {
     int64_t endMs = document->tracks[static_cast<size_t>(trackIndex)]->measures.back()->header->getEndMs();
     if (const char* seconds = std::getenv("SV_PLAY_SECONDS"))
         endMs = std::min<int64_t>(endMs, std::atoll(seconds) * 1000);
-    auto probe = brisel::RenderingBatcher::create();
-    auto probeState = brisel::RenderingState::create();
-    std::vector<double> frames, updates, collects, draws, nodes;
+    bench::PlayedFrames played;
     double firstFrame = 0, relayoutFrame = 0;
     size_t errorLines = 0;
 
@@ -107,69 +108,30 @@ void PlaySong3d(benchmark::State& state) {
         controllers.current->update(0, 100, true);
         harness.frame(*view);
         const size_t errorsBefore = harness.errorLines().size();
-        int64_t frame = 0;
-        int64_t clockMs = 0;
-        while (controllers.current->position() < endMs) {
-            ++frame;
-            const auto target = static_cast<int64_t>(std::llround(static_cast<double>(frame) * 16.7));
-            harness.clock->advance(target - clockMs);
-            clockMs = target;
-            // The rendering loop's frame, taken apart.
-            const auto start = Clock::now();
-            harness.context->scheduler.pump(1);
-            brisel::Cache::instance()->releaseQueuedGlResources();
-            view->stats->beginFrame();
-            view->animator->update(16.7);
-            const auto updateStart = Clock::now();
-            view->update();
-            const double update = msSince(updateStart);
-            const auto collectStart = Clock::now();
-            probeState->sortMode = 10;
-            probeState->view = view->viewMatrix();
-            probeState->projection = view->projectionMatrix() * probeState->view;
-            probe->clear();
-            view->sceneRoot->collect(*probe);
-            probe->prepare(probeState);
-            const double collect = msSince(collectStart);
-            const auto drawStart = Clock::now();
-            view->draw();
-            glFinish();
-            const double draw = msSince(drawStart);
-            view->stats->endFrame();
-            const double total = msSince(start) - collect;
-            frames.push_back(total);
-            updates.push_back(update);
-            collects.push_back(collect);
-            draws.push_back(draw - collect);
-            nodes.push_back(static_cast<double>(probe->opaque.size() + probe->transparent.size()));
-            const int64_t at = controllers.current->position();
-            if (frame % 1200 == 0) savePng("playing-" + std::to_string(at / 1000) + "s");
-            if (frame >= 3593 && frame <= 3593 + 150 && (frame - 3593) % 30 == 0)
-                savePng("glide-" + std::to_string(at) + "ms");
-        }
+        played.play(harness, *view, *controllers.current, endMs,
+                    {10, [&] { return view->projectionMatrix() * view->viewMatrix(); },
+                     [&] { return view->viewMatrix(); }},
+                    [&](int64_t frame) {
+                        const int64_t at = controllers.current->position();
+                        if (frame % 1200 == 0) savePng("playing-" + std::to_string(at / 1000) + "s");
+                        if (frame >= 3593 && frame <= 3593 + 150 && (frame - 3593) % 30 == 0)
+                            savePng("glide-" + std::to_string(at) + "ms");
+                    });
         errorLines = harness.errorLines().size() - errorsBefore;
     }
-    const Summary f = summarise(frames), u = summarise(updates), c = summarise(collects),
-                  d = summarise(draws), n = summarise(nodes);
-    std::printf(
-        "marqo3d: %s, track %d \"%s\" (%zu notes), %zu frames at 1920x1080, %u cores, pps %.0f, "
-        "render distance %.0f\n"
-        "  frame (ms)          median %6.2f  p95 %6.2f  worst %7.2f   first frame %7.2f\n"
-        "  update              median %6.2f  p95 %6.2f  worst %7.2f\n"
-        "  collect and sort    median %6.2f  p95 %6.2f  worst %7.2f\n"
-        "  draw and finish     median %6.2f  p95 %6.2f  worst %7.2f\n"
-        "  nodes drawn         median %6.0f  p95 %6.0f  most  %7.0f\n"
-        "  first frame after a relayout %.2f ms; error lines while playing: %zu\n",
-        song.filename().c_str(), trackIndex, document->tracks[static_cast<size_t>(trackIndex)]->name.c_str(),
-        notes, frames.size(), std::thread::hardware_concurrency(), view->timeZoom->value,
-        harness.context->config.getCachedFloat(ConfigFloatKey::Marqo3dViewRenderDistance), f.median, f.p95,
-        f.worst, firstFrame, u.median, u.p95, u.worst, c.median, c.p95, c.worst, d.median, d.p95, d.worst,
-        n.median, n.p95, n.worst, relayoutFrame, errorLines);
+    char heading[320];
+    std::snprintf(heading, sizeof heading,
+                  "marqo3d: %s, track %d \"%s\" (%zu notes), %zu frames at %dx%d, %u cores, pps %.0f, "
+                  "render distance %.0f",
+                  song.filename().c_str(), trackIndex,
+                  document->tracks[static_cast<size_t>(trackIndex)]->name.c_str(), notes,
+                  played.frames.size(), options.width, options.height, std::thread::hardware_concurrency(),
+                  view->timeZoom->value,
+                  harness.context->config.getCachedFloat(ConfigFloatKey::Marqo3dViewRenderDistance));
+    played.print(state, heading, firstFrame);
+    std::printf("  first frame after a relayout %.2f ms; error lines while playing: %zu\n", relayoutFrame,
+                errorLines);
     for (const std::string& line : harness.errorLines()) std::printf("  %s\n", line.c_str());
-    state.counters["frame_median_ms"] = f.median;
-    state.counters["frame_p95_ms"] = f.p95;
-    state.counters["frame_worst_ms"] = f.worst;
-    state.counters["nodes_median"] = n.median;
     view.reset();
 }
 

@@ -28,6 +28,7 @@
 
 #include <GL/glew.h>
 
+#include "bench/views/PlayedFrames.h"
 #include "document/model/Event.h"
 #include "document/model/Measure.h"
 #include "document/model/Track.h"
@@ -44,8 +45,6 @@ namespace {
 namespace fs = std::filesystem;
 using bench::Clock;
 using bench::msSince;
-using bench::summarise;
-using bench::Summary;
 
 // A guitar track: six or seven strings, and not named for drums or percussion (the document keeps
 // no percussion flag, and the importer gives drum tracks strings too). The one with the most notes.
@@ -87,9 +86,7 @@ void PlaySong(benchmark::State& state) {
 
     const int64_t endMs =
         document->tracks[static_cast<size_t>(trackIndex)]->measures.back()->header->getEndMs();
-    auto probe = brisel::RenderingBatcher::create();
-    auto probeState = brisel::RenderingState::create();
-    std::vector<double> frames, updates, collects, draws, nodes;
+    bench::PlayedFrames played;
     double firstFrame = 0, zoomFrame = 0;
 
     const char* framesDir = std::getenv("SV_FRAMES_DIR");
@@ -108,44 +105,13 @@ void PlaySong(benchmark::State& state) {
         const auto cold = Clock::now();
         harness.frame(*view);
         firstFrame = msSince(cold);
-        int64_t frame = 0;
-        int64_t clockMs = 0;
-        while (controllers.current->position() < endMs) {
-            ++frame;
-            const auto target = static_cast<int64_t>(std::llround(static_cast<double>(frame) * 16.7));
-            harness.clock->advance(target - clockMs);
-            clockMs = target;
-            // The rendering loop's frame, taken apart.
-            const auto start = Clock::now();
-            harness.context->scheduler.pump(1);
-            brisel::Cache::instance()->releaseQueuedGlResources();
-            view->stats->beginFrame();
-            view->animator->update(16.7);
-            const auto updateStart = Clock::now();
-            view->update();
-            const double update = msSince(updateStart);
-            const auto collectStart = Clock::now();
-            probeState->sortMode = 4;
-            probeState->projection = view->projectionView();
-            probeState->view = view->viewMatrix();
-            probe->clear();
-            view->sceneRoot->collect(*probe);
-            probe->prepare(probeState);
-            const double collect = msSince(collectStart);
-            const auto drawStart = Clock::now();
-            view->draw();
-            glFinish();
-            const double draw = msSince(drawStart);
-            view->stats->endFrame();
-            const double total = msSince(start) - collect;
-            frames.push_back(total);
-            updates.push_back(update);
-            collects.push_back(collect);
-            draws.push_back(draw - collect);
-            nodes.push_back(static_cast<double>(probe->opaque.size() + probe->transparent.size()));
-            if (frame % 1200 == 0)
-                savePng("playing-" + std::to_string(controllers.current->position() / 1000) + "s");
-        }
+        played.play(
+            harness, *view, *controllers.current, endMs,
+            {4, [&] { return view->projectionView(); }, [&] { return view->viewMatrix(); }},
+            [&](int64_t frame) {
+                if (frame % 1200 == 0)
+                    savePng("playing-" + std::to_string(controllers.current->position() / 1000) + "s");
+            });
         // One zoom step, as Ctrl with the wheel gives it, then the next frame.
         MouseModifiers ctrl;
         ctrl.control = true;
@@ -155,23 +121,12 @@ void PlaySong(benchmark::State& state) {
         harness.frame(*view);
         zoomFrame = msSince(zoomStart);
     }
-    const Summary f = summarise(frames), u = summarise(updates), c = summarise(collects),
-                  d = summarise(draws), n = summarise(nodes);
-    std::printf(
-        "%s: %s, track %d (%zu notes), %zu frames at 1920x1080, %u cores\n"
-        "  frame (ms)          median %6.2f  p95 %6.2f  worst %7.2f   first frame %7.2f\n"
-        "  update              median %6.2f  p95 %6.2f  worst %7.2f\n"
-        "  collect and sort    median %6.2f  p95 %6.2f  worst %7.2f\n"
-        "  draw and finish     median %6.2f  p95 %6.2f  worst %7.2f\n"
-        "  nodes drawn         median %6.0f  p95 %6.0f  most  %7.0f\n"
-        "  first frame after a zoom step %.2f ms\n",
-        view->kind.viewName, song.filename().c_str(), trackIndex, notes, frames.size(),
-        std::thread::hardware_concurrency(), f.median, f.p95, f.worst, firstFrame, u.median, u.p95, u.worst,
-        c.median, c.p95, c.worst, d.median, d.p95, d.worst, n.median, n.p95, n.worst, zoomFrame);
-    state.counters["frame_median_ms"] = f.median;
-    state.counters["frame_p95_ms"] = f.p95;
-    state.counters["frame_worst_ms"] = f.worst;
-    state.counters["nodes_median"] = n.median;
+    char heading[256];
+    std::snprintf(heading, sizeof heading, "%s: %s, track %d (%zu notes), %zu frames at 1920x1080, %u cores",
+                  view->kind.viewName, song.filename().c_str(), trackIndex, notes, played.frames.size(),
+                  std::thread::hardware_concurrency());
+    played.print(state, heading, firstFrame);
+    std::printf("  first frame after a zoom step %.2f ms\n", zoomFrame);
     view.reset();
 }
 
