@@ -381,7 +381,7 @@ void Overview::updatePcmTrackOffsetDraggable() {
         offsetHandle.reset();
         return;
     }
-    const int x = overview::timeToX(timeZoom->value, track->getOffsetMs(), scrollTimeMs);
+    const int x = overview::handleX(overview::timeToX(timeZoom->value, track->getOffsetMs(), scrollTimeMs));
     const int y = pcmHeight() / 2;
     if (offsetHandle) {
         offsetHandle->place(root, x, y, kHandleDepth);

@@ -35,6 +35,13 @@ inline int timeToX(double pps, int64_t ms, int64_t scrollMs) {
     return saturateInt(pps * (static_cast<double>(ms) - static_cast<double>(scrollMs)) / 1000.0);
 }
 
+// A handle's x kept within +-2^24 pixels: far outside any view, still exact as a float, and far
+// from the int range that the handle's hit rectangle is computed in.
+inline int handleX(int x) {
+    constexpr int kLimit = 1 << 24;
+    return x < -kLimit ? -kLimit : x > kLimit ? kLimit : x;
+}
+
 // The song time at pixel x: scroll + trunc(x x 1000 / pps).
 inline int64_t xToTime(double pps, double x, int64_t scrollMs) {
     return saturateInt64(static_cast<double>(scrollMs) + std::trunc(x * 1000.0 / pps));

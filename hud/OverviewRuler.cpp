@@ -96,12 +96,16 @@ void OverviewRuler::update(int width) {
     const int64_t first = overview::saturateInt64(std::trunc((scroll - half) / 100)) - 1;
     const int64_t last = overview::saturateInt64(std::trunc((scroll + half) / 100)) + 1;
     const int64_t labelStep = labelStepSeconds(pps) * 10;
+    const bool minorTicks = pps * 0.1 >= kMinTickSpacing;
+    const bool everySecond = pps >= kMinTickSpacing;
     size_t nextMinor = 0, nextMajor = 0;
     if (pps > 0 && first <= last && last - first <= kMaxTicks) {
         for (int64_t i = first; i <= last; ++i) {
             const auto x =
                 static_cast<float>(static_cast<double>(i) * 100 * pps / 1000 - pps * scroll / 1000);
             const bool major = i % 10 == 0;
+            if (!major && !minorTicks) continue;
+            if (major && !everySecond && i % labelStep != 0) continue;
             auto tick = takeLive(major ? previous.major : previous.minor, major ? nextMajor : nextMinor);
             if (!tick) {
                 tick = brisel::Node::createChild(major ? majorNode : minorNode, 0);

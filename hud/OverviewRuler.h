@@ -1,7 +1,8 @@
 #pragma once
 // The overview's time ruler: the 24-pixel band between the waveform band and the track strips,
 // with a tick every 100 ms of song time, a longer tick every second and a "mm:ss" label under
-// every whole second from 0 on (every few seconds when the zoom would make labels overlap), scrolled and
+// every whole second from 0 on (every few seconds when the zoom would make labels overlap, and
+// without the ticks that would run together), scrolled and
 // scaled with the overview's timeline (x = 0 at the view's centre, y down from the ruler's top). Content is
 // rebuilt every frame, but the nodes of the previous frame are reused: ticks by kind, labels by their text,
 // so a steady or slowly scrolling timeline makes no new nodes.
@@ -34,6 +35,9 @@ class OverviewRuler {
     static constexpr int64_t kMaxTicks = 100000;
     // Labels closer than this (in pixels) would overlap: "00:00" is about 35 pixels wide.
     static constexpr double kMinLabelSpacing = 48;
+    // Ticks closer than this (in pixels) run together into a grey band: minor ticks are left out
+    // below it, and major ticks then stand only where labels do.
+    static constexpr double kMinTickSpacing = 4;
 
     explicit OverviewRuler(std::shared_ptr<AppContext> context);
     OverviewRuler(const OverviewRuler&) = delete;

@@ -148,7 +148,7 @@ void OverviewTrackView::updateDraggables(Draggables& draggables) {
             draggables.add(tabOffsetHandle);
         }
         const int64_t begin = document ? document->tabBegOffsetMs.load() : 0;
-        tabOffsetHandle->place(rootNode, overview::timeToX(pps, begin, scrollTimeMs),
+        tabOffsetHandle->place(rootNode, overview::handleX(overview::timeToX(pps, begin, scrollTimeMs)),
                                static_cast<int>(spaceAbove * 0.5f), kHandleDepth);
     }
 

@@ -12,7 +12,8 @@
 //   changed; reported apart.
 //
 // Run from the build folder: bench/hud/bench_hud --benchmark_filter=Overview
-// The corpus folder is SV_TESTDATA_DIR.
+// The corpus folder is SV_TESTDATA_DIR. With SV_FRAMES_DIR set, the last frame played at each zoom
+// is written there as a PNG file to look at.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,22 +31,19 @@
 #include "document/model/Measure.h"
 #include "document/model/MeasureHeader.h"
 #include "document/model/Track.h"
-#include "foundation/json/Parser.h"
 #include "hud/Overview.h"
 #include "import/tab/TabImporter.h"
 #include "tests/hud/OverviewFixture.h"
 #include "tests/support/CorpusSongs.h"
+#include "tests/views/CorpusSong.h"
 #include "tests/views/FrameHarness.h"
 
 namespace marqo {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::msSince;
 
 // 4 minutes of 44.1 kHz stereo: a decaying tone every 400 ms, its pitch walking up a scale.
 std::shared_ptr<PcmTrack> backingTrack() {
@@ -63,19 +62,6 @@ std::shared_ptr<PcmTrack> backingTrack() {
     auto track = PcmTrack::create();
     track->setSamples(2, kRate, std::move(samples));
     return track;
-}
-
-struct Summary {
-    double median = 0, p95 = 0, worst = 0;
-};
-
-Summary summarise(std::vector<double> values) {
-    if (values.empty()) return {};
-    std::sort(values.begin(), values.end());
-    const auto at = [&](double q) {
-        return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
-    };
-    return {at(0.5), at(0.95), values.back()};
 }
 
 struct OverviewScene {
@@ -103,6 +89,7 @@ struct OverviewScene {
             return;
         }
         document = TabImporter().importFromFile(song);
+        bench::postProcess(document, harness.context->assets);
         document->setPcmTrack(backingTrack());
         controllers = std::make_unique<testing::OverviewControllers>(harness.clock);
         view = controllers->make(harness.context, document);
@@ -146,7 +133,11 @@ void playFrames(benchmark::State& state, bool minimumZoom) {
         scene.harness.frame(view);
         frames.push_back(msSince(start));
     }
-    const Summary s = summarise(frames);
+    const bench::Summary s = bench::summarise(frames);
+    if (const char* dir = std::getenv("SV_FRAMES_DIR")) {
+        const fs::path file = fs::path(dir) / (minimumZoom ? "overview-minimum.png" : "overview-default.png");
+        if (!scene.harness.savePng(file)) std::fprintf(stderr, "cannot write %s\n", file.c_str());
+    }
     scene.describe(minimumZoom ? "OverviewPlaying/minimum" : "OverviewPlaying/default");
     std::printf(
         "  zoom %.1f px/s, %zu frames over %.1f s of song: median %.2f ms  p95 %.2f ms  worst %.2f ms\n",
@@ -174,7 +165,7 @@ void OverviewRecalculateViews(benchmark::State& state) {
         scene.view->relayoutTo(full);
         times.push_back(msSince(start));
     }
-    const Summary s = summarise(times);
+    const bench::Summary s = bench::summarise(times);
     scene.describe("OverviewRecalculateViews");
     std::printf("  %zu strips laid out in parallel: median %.2f ms  p95 %.2f ms  worst %.2f ms\n",
                 scene.view->strips.size(), s.median, s.p95, s.worst);
@@ -223,7 +214,7 @@ void OverviewEndLockDragStep(benchmark::State& state) {
         frames.push_back(msSince(frameStart));
     }
     view.onMouseLeftUp(x0, y0, {});
-    const Summary e = summarise(edits), f = summarise(frames);
+    const bench::Summary e = bench::summarise(edits), f = bench::summarise(frames);
     scene.describe("OverviewEndLockDragStep");
     std::printf("  edit (move): median %.3f ms  p95 %.3f ms  worst %.3f ms\n", e.median, e.p95, e.worst);
     std::printf("  frame after: median %.2f ms  p95 %.2f ms  worst %.2f ms\n", f.median, f.p95, f.worst);

@@ -6,10 +6,7 @@
 // (constructor, then connectListeners). Nothing here needs a GL context: frames are stepped with
 // `update` alone.
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +25,7 @@
 #include "hud/Overview.h"
 #include "tests/document/model/ModelBuilders.h"
 #include "tests/hud/RecordingCommand.h"
+#include "tests/support/TempDir.h"
 #include "tests/views/FrameHarness.h"
 
 namespace marqo::testing {
@@ -39,10 +37,6 @@ class OverviewContext {
     explicit OverviewContext(const std::string& userConfig = "{}",
                              const std::map<std::string, std::string>& replaced = {}) {
         namespace fs = std::filesystem;
-        static std::atomic<int> counter{0};
-        root = fs::temp_directory_path() /
-               ("sv-overview-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(root);
         fs::create_directories(root / "user");
         fs::path assets = FrameHarness::shippedAssets();
         if (!replaced.empty()) {
@@ -59,10 +53,8 @@ class OverviewContext {
         context->scheduler.pump(1);
     }
     ~OverviewContext() {
-        for (int i = 0; i < 8; ++i) context->scheduler.pump(1);
+        pumpRendering();
         context.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
     OverviewContext(const OverviewContext&) = delete;
     OverviewContext& operator=(const OverviewContext&) = delete;
@@ -71,7 +63,7 @@ class OverviewContext {
         for (int i = 0; i < 8; ++i) context->scheduler.pump(1);
     }
 
-    std::filesystem::path root;
+    TempDir root{"sv_overview"};
     std::shared_ptr<AppContext> context;
 };
 

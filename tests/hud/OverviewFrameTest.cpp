@@ -24,11 +24,6 @@ namespace {
 using testing::FrameHarness;
 using testing::Rgba;
 
-Rgba rgbOf(const brisel::Vector4f& c) {
-    const auto byte = [](float v) { return static_cast<int>(std::lround(v * 255)); };
-    return {byte(c.x), byte(c.y), byte(c.z), 255};
-}
-
 // Red, green and blue within `tolerance` (blending leaves the frame's alpha its own way).
 bool nearRgb(Rgba a, const Rgba& b, int tolerance) {
     a.a = b.a;
@@ -63,7 +58,7 @@ class OverviewFrameTest : public testing::FrameTest {
         harness->frame(*view);
         harness->frame(*view);
     }
-    Rgba background() const { return rgbOf(view->backgroundColour); }
+    Rgba background() const { return testing::rgbaOf(view->backgroundColour); }
 
     std::unique_ptr<testing::OverviewControllers> controllers;
     std::shared_ptr<Overview> view;
@@ -77,7 +72,7 @@ TEST_F(OverviewFrameTest, ASquareWaveLightsItsRowsInTheBandAndNothingLeftOfTimeZ
     document->prepareForSharing();
     show(document);
     ASSERT_EQ(view->pcmHeight(), 60);
-    const Rgba wave = rgbOf(brisel::Vector4f::fromPackedRgb(
+    const Rgba wave = testing::rgbaOf(brisel::Vector4f::fromPackedRgb(
         harness->context->config.getCachedColor(Config::ColorKey::OverviewPcmDisplayColor), 1));
     // Level +16384 is a quarter down the 60-pixel row, -16384 three quarters.
     const auto litRows = [&](int x) {
@@ -135,18 +130,18 @@ TEST_F(OverviewFrameTest, MarkersARulerTickAndAStringLineShowAtTheirPositionsAnd
     }
     // The major tick of second 1 at x 20 spans y 60..67 of the ruler band (the band starts at 60);
     // minor ticks reach y 65.
-    const Rgba tick = rgbOf(view->readMaterialColor("ruler.ticks"));
+    const Rgba tick = testing::rgbaOf(view->readMaterialColor("ruler.ticks"));
     EXPECT_TRUE(harness->pixel(420, 63).near(tick, 2));
     const Rgba band = harness->pixel(430, 66);
-    EXPECT_TRUE(band.near(rgbOf(view->readMaterialColor("ruler.background")), 2))
+    EXPECT_TRUE(band.near(testing::rgbaOf(view->readMaterialColor("ruler.background")), 2))
         << band.r << "," << band.g << "," << band.b;
     // The top string line (string 5 of 6) lies one pixel above the staff's top: strips begin at
     // 60 + 24, the staff 50 lower.
     const auto& config = view->strips[0]->config;
-    const Rgba line = rgbOf(MeasureConfig::paletteColor(config.stringColors, 5));
+    const Rgba line = testing::rgbaOf(MeasureConfig::paletteColor(config.stringColors, 5));
     EXPECT_TRUE(harness->pixel(450, 84 + 49).near(line, 3));
     EXPECT_TRUE(harness->pixel(450, 84 + 49 + 14)
-                    .near(rgbOf(MeasureConfig::paletteColor(config.stringColors, 4)), 3));
+                    .near(testing::rgbaOf(MeasureConfig::paletteColor(config.stringColors, 4)), 3));
     // Turning repeat off hides the stop marker.
     controllers->stop->enabled = false;
     harness->frame(*view);

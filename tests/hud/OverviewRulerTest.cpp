@@ -64,7 +64,7 @@ TEST_F(OverviewRulerTest, LabelsAreMinutesAndSecondsWithNoneLeftOfZero) {
     EXPECT_TRUE(ruler.pool.labels.count(L"00:02"));
 }
 
-TEST_F(OverviewRulerTest, AtSmallZoomsLabelsThinOutSoThatTheyDoNotOverlap) {
+TEST_F(OverviewRulerTest, AtSmallZoomsLabelsAndTicksThinOutSoThatTheyDoNotRunTogether) {
     struct Case {
         double pps;
         int64_t step;
@@ -77,8 +77,16 @@ TEST_F(OverviewRulerTest, AtSmallZoomsLabelsThinOutSoThatTheyDoNotOverlap) {
     EXPECT_EQ(ruler.pool.labels.size(), 9u);
     EXPECT_TRUE(ruler.pool.labels.count(L"00:15"));
     EXPECT_FALSE(ruler.pool.labels.count(L"00:16"));
-    // Every second still has its major tick.
+    // Every second still has its major tick; tenths 2 pixels apart are left out.
     EXPECT_EQ(ruler.pool.major.size(), 41u);
+    EXPECT_TRUE(ruler.pool.minor.empty());
+    // At 2 pixels per second only every 30th second keeps a tick: -170 s .. 230 s in view hold 13,
+    // of which 8 from 0 s on are labelled.
+    zoom->value = 2;
+    ruler.update(800);
+    EXPECT_EQ(ruler.pool.major.size(), 13u);
+    EXPECT_EQ(ruler.pool.labels.size(), 8u);
+    EXPECT_EQ(ruler.majorTicksNode.lock()->getChildren().size(), 13u);
 }
 
 TEST_F(OverviewRulerTest, ScrollingOneSecondKeepsAllLabelNodesButOne) {

@@ -4,6 +4,8 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -37,6 +39,11 @@ fs::path makeTempRoot() {
 bool Rgba::near(const Rgba& o, int tolerance) const {
     return std::abs(r - o.r) <= tolerance && std::abs(g - o.g) <= tolerance &&
            std::abs(b - o.b) <= tolerance && std::abs(a - o.a) <= tolerance;
+}
+
+Rgba rgbaOf(const brisel::Vector4f& c) {
+    const auto byte = [](float v) { return static_cast<int>(std::lround(v * 255)); };
+    return {byte(c.x), byte(c.y), byte(c.z), byte(c.w)};
 }
 
 fs::path FrameHarness::shippedAssets() {

@@ -30,6 +30,7 @@
 #include "app/context/AppContext.h"
 #include "audio/HiResTimer.h"
 #include "audio/PlaybackPosController.h"
+#include "engine/core/Vector4f.h"
 #include "platform/gl/HeadlessGlContext.h"
 #include "tests/support/LogCapture.h"
 #include "tests/views/RecordingWindowWrapper.h"
@@ -58,6 +59,9 @@ struct Rgba {
     // Every channel within `tolerance`.
     bool near(const Rgba& other, int tolerance = 2) const;
 };
+
+// A material colour (0..1 per channel) as the bytes a frame holds.
+Rgba rgbaOf(const brisel::Vector4f& colour);
 
 class FrameHarness {
   public:

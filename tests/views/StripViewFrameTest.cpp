@@ -22,11 +22,6 @@ namespace {
 using testing::FrameHarness;
 using testing::Rgba;
 
-Rgba rgbOf(const brisel::Vector4f& c) {
-    const auto byte = [](float v) { return static_cast<int>(std::lround(v * 255)); };
-    return {byte(c.x), byte(c.y), byte(c.z), byte(c.w)};
-}
-
 class StripViewFrameTest : public testing::FrameTest {
   protected:
     FrameHarness::Options options() const override {
@@ -83,13 +78,13 @@ TEST_F(StripViewFrameTest, TheFlatViewDrawsTheMarkerANoteBarAndTheGapsBetweenStr
     const auto lineRow = [&](int32_t string) { return top + (5 - string) * d; };
 
     // The marker: column 200, below the strip, in the marker material's colour.
-    const Rgba marker = rgbOf(view->readMaterialColor("overview.marker.current"));
+    const Rgba marker = testing::rgbaOf(view->readMaterialColor("overview.marker.current"));
     const int below = static_cast<int>(top + 6 * d) + 20;
     EXPECT_TRUE(harness->pixel(200, below).near(marker, 3))
         << harness->pixel(200, below).r << "," << harness->pixel(200, below).g << ","
         << harness->pixel(200, below).b << " want " << marker.r << "," << marker.g << "," << marker.b;
-    EXPECT_TRUE(harness->pixel(199, below).near(rgbOf(view->backgroundColour), 2));
-    EXPECT_TRUE(harness->pixel(201, below).near(rgbOf(view->backgroundColour), 2));
+    EXPECT_TRUE(harness->pixel(199, below).near(testing::rgbaOf(view->backgroundColour), 2));
+    EXPECT_TRUE(harness->pixel(201, below).near(testing::rgbaOf(view->backgroundColour), 2));
 
     // The third note (string 2, 1000..1500 ms): its bar in the string's colour, three quarters
     // along (away from its fret number) and a fifth of a line distance off the string line.
@@ -97,11 +92,12 @@ TEST_F(StripViewFrameTest, TheFlatViewDrawsTheMarkerANoteBarAndTheGapsBetweenStr
     ASSERT_EQ(note->string, 2);
     const int x = column(1000) + static_cast<int>(0.75 * pps * 500 / 1000);
     const int y = static_cast<int>(lineRow(2) + 0.2f * d);
-    EXPECT_TRUE(harness->pixel(x, y).near(rgbOf(MeasureConfig::paletteColor(config.stringColors, 2)), 3))
+    EXPECT_TRUE(
+        harness->pixel(x, y).near(testing::rgbaOf(MeasureConfig::paletteColor(config.stringColors, 2)), 3))
         << harness->pixel(x, y).r << "," << harness->pixel(x, y).g << "," << harness->pixel(x, y).b;
 
     // Between strings 3 and 4, mid-event: the background.
-    const Rgba background = rgbOf(view->backgroundColour);
+    const Rgba background = testing::rgbaOf(view->backgroundColour);
     const int gap = static_cast<int>(lineRow(4) + d / 2);
     EXPECT_TRUE(
         harness->pixel(column(1500) + static_cast<int>(0.6 * pps * 500 / 1000), gap).near(background, 2));
@@ -115,7 +111,7 @@ TEST_F(StripViewFrameTest, The25dViewDrawsTheMarkerAndAStringLineWhereItsMatrice
     sceneMatrices();
 
     // The marker runs over the view's height at x 0..1, z 0.81: above the strip it is in view.
-    const Rgba marker = rgbOf(view->readMaterialColor("overview.marker.current"));
+    const Rgba marker = testing::rgbaOf(view->readMaterialColor("overview.marker.current"));
     const float top = view->trackView->spaceAbove;
     const auto [mx, my] = project(0.5f, top * 0.5f, 0.81f);
     ASSERT_TRUE(mx > 0 && mx < 800 && my > 0 && my < 400) << mx << "," << my;
@@ -131,7 +127,8 @@ TEST_F(StripViewFrameTest, The25dViewDrawsTheMarkerAndAStringLineWhereItsMatrice
     const auto x = static_cast<float>(pps * 2000 * 3 / 8 / 1000);
     const auto [sx, sy] = project(x, top - t / 2, -(1 - t));
     ASSERT_TRUE(sx > 0 && sx < 800 && sy > 0 && sy < 400) << sx << "," << sy;
-    EXPECT_TRUE(harness->pixel(sx, sy).near(rgbOf(MeasureConfig::paletteColor(config.stringColors, 5)), 6))
+    EXPECT_TRUE(
+        harness->pixel(sx, sy).near(testing::rgbaOf(MeasureConfig::paletteColor(config.stringColors, 5)), 6))
         << sx << "," << sy << ": " << harness->pixel(sx, sy).r << "," << harness->pixel(sx, sy).g << ","
         << harness->pixel(sx, sy).b;
 }
