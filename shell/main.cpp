@@ -43,7 +43,8 @@ void enterExecutableFolder() {
 
 void reportStartFailure(const std::string& text) {
     marqo::logError(text);
-    if (nimbwin::hasDisplay()) {
+    // With the test answers on, no one is there to press OK.
+    if (nimbwin::hasDisplay() && !marqo::testFileAnswersInstalled()) {
         nimbwin::messageBox(marqo::wideFromUtf8(text), marqo::getProductNameW(),
                             nimbwin::MB_ICONERROR | nimbwin::MB_OK);
     }

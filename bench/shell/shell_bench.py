@@ -65,6 +65,7 @@ def bench_startup(exe, root, starts):
     server = XServer(1280, 800)
     try:
         times = []
+        marks = {"Worker threads available": [], "Create Main Window": [], "Initializing GL done.": []}
         for run in range(starts):
             home = make_home(os.path.join(root, f"start{run}"), 1280, 800)
             env = environment(server.display, home)
@@ -74,9 +75,17 @@ def bench_startup(exe, root, starts):
             program = Program(exe, env)
             wait_for(lambda: frame_lines(log), 30, "no frame drawn")
             times.append((time.time() - begin) * 1000)
+            with program.cond:
+                for stamp, line in program.lines:
+                    for mark, seen in marks.items():
+                        if mark in line:
+                            seen.append((stamp - begin) * 1000)
             stop(program)
         print(f"start-up to first drawn frame: best {min(times):.0f} ms, median {statistics.median(times):.0f} ms "
               f"({starts} starts; goal under 300 ms)")
+        for mark, seen in marks.items():
+            if seen:
+                print(f"  \"{mark}\" after {statistics.median(seen):.0f} ms (median)")
     finally:
         server.stop()
 

@@ -72,6 +72,13 @@ void MainWindow::create(std::shared_ptr<PlaybackSpeedController> speedController
     window->setTimer(kPumpIntervalMs, [this] { pumpUiQueue(); });
     window->setMessageHandler(
         kWakeUpMessage, [this](nimbwin::UINT, nimbwin::WPARAM, nimbwin::LPARAM) { return pumpUiQueue(); });
+    window->setMessageHandler(kRelayoutMessage, [this](nimbwin::UINT, nimbwin::WPARAM, nimbwin::LPARAM) {
+        relayout();
+        // The sizes asked for during the allocation were kept but not applied: lay the client
+        // area out again with them.
+        if (window->client() != nullptr) gtk_widget_queue_resize(window->client());
+        return nimbwin::LRESULT{0};
+    });
     {
         std::lock_guard lock(wakeMutex);
         wakeTarget = window;
@@ -202,6 +209,9 @@ void MainWindow::relayout() {
 void MainWindow::onSize(int, int, nimbwin::WindowShowStyle style) {
     if (style == nimbwin::WindowShowStyle::Minimized) return;
     relayout();
+    // GTK reports the size while it allocates the window, when new sizes of the children are
+    // not applied any more in this pass: the layout is done once more right after it.
+    window->postMessage(kRelayoutMessage, 0, 0);
     Config& config = appContext->config;
     if (style == nimbwin::WindowShowStyle::Maximized) {
         config.setInt("mainWindow/pos/w", -1);

@@ -35,6 +35,8 @@ class MainWindow {
   public:
     // The message that makes the window pump UI queue 0 (WM_USER + 1).
     static constexpr nimbwin::UINT kWakeUpMessage = nimbwin::WM_USER + 1;
+    // The layout again once GTK has finished allocating the window (see onSize).
+    static constexpr nimbwin::UINT kRelayoutMessage = nimbwin::WM_USER + 2;
     // How often queue 0 is pumped without a wake-up.
     static constexpr unsigned kPumpIntervalMs = 100;
 

@@ -5,13 +5,9 @@ with its output read line by line, a user folder seeded with the fixture documen
 
 import json
 import os
-import queue
 import re
 import shutil
-import signal
 import subprocess
-import sys
-import tempfile
 import threading
 import time
 
@@ -153,6 +149,29 @@ def title(env):
     return match.group(1) if match else None
 
 
+def gl_area(env):
+    """The OpenGL window's (x, y, width, height) on the screen: the largest child window of the
+    main window."""
+    tree = run_tool(["xwininfo", "-root", "-tree"], env).stdout.decode()
+    best = None
+    for match in re.finditer(r"0x[0-9a-f]+ \(has no name\): \(\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+)",
+                             tree):
+        width, height = int(match.group(1)), int(match.group(2))
+        x, y = int(match.group(5)), int(match.group(6))
+        if best is None or width * height > best[2] * best[3]:
+            best = (x, y, width, height)
+    return best
+
+
+def click(env, x, y):
+    run_tool(["xdotool", "mousemove", str(x), str(y), "click", "1"], env)
+
+
+def stored_config(home):
+    with open(home["user_config"]) as stored:
+        return json.load(stored)
+
+
 def wait_for(condition, timeout, text):
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -160,7 +179,7 @@ def wait_for(condition, timeout, text):
         if value:
             return value
         time.sleep(0.1)
-    raise StepFailed(text)
+    raise StepFailed(text() if callable(text) else text)
 
 
 def make_home(root, width, height):

@@ -45,6 +45,26 @@ def step_no_display(root):
     check(len(errors) == 1, f"without a display {len(errors)} error lines, not one: {errors}")
 
 
+def step_start_failure(root, server):
+    """A failure escaping start-up (here: no "assets" beside the program): one error line and
+    status 1. The file answers of the test build stand in for the user, so the error box is
+    logged instead of waiting for OK."""
+    folder = os.path.join(root, "bare")
+    os.makedirs(folder)
+    shutil.copy(EXE, folder)
+    home = make_home(os.path.join(root, "failure"), WIDTH, HEIGHT)
+    env = environment(server.display, home)
+    answers = os.path.join(root, "answers.txt")
+    open(answers, "w").close()
+    env["STRUMVANE_TEST_FILE_ANSWERS"] = answers
+    program = Program(os.path.join(folder, os.path.basename(EXE)), env, args=())
+    status = program.process.wait(30)
+    program.reader.join(5)
+    errors = [line for line in program.text() if line.startswith("Strumvane E: ")]
+    check(status == 1, f"a failed start ends with status {status}, not 1")
+    check(len(errors) == 1 and "could not start" in errors[0], f"a failed start logs {errors}")
+
+
 def step_start(program, env):
     """Start-up lines in their order, the window with title "Strumvane"."""
     version = program.wait_line(r"^Strumvane I: Strumvane \d")
@@ -80,6 +100,7 @@ def main():
     try:
         step_no_display(root)
         server = XServer(WIDTH, HEIGHT)
+        step_start_failure(root, server)
         home = make_home(os.path.join(root, "run"), WIDTH, HEIGHT)
         env = environment(server.display, home)
         program = Program(EXE, env)

@@ -132,5 +132,28 @@ TEST_F(MainWindowTest, QueuedTaskWithoutWakeUpRunsOnTheTimer) {
     EXPECT_TRUE(pumpUntil([&] { return ran.load(); }, 1000));
 }
 
+GtkAllocation allocationOf(GtkWidget* widget) {
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget, &allocation);
+    return allocation;
+}
+
+TEST_F(MainWindowTest, ToolbarAndClientWindowFillTheClientAreaAfterOpeningAndResizing) {
+    ShellApp app(R"({"mainWindow": {"pos": {"x": 0, "y": 0, "w": 1000, "h": 600}}})");
+    create(app);
+    MainWindow& window = app.getMainWindow();
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool filled = pumpUntil([&] {
+            const GtkAllocation client = allocationOf(window.window->client());
+            const GtkAllocation strip = allocationOf(window.toolbar.window()->handle);
+            const GtkAllocation area = allocationOf(window.clientWindow.window->handle);
+            return strip.width == client.width && area.y == strip.height && area.width == client.width &&
+                   area.height == client.height - strip.height;
+        });
+        EXPECT_TRUE(filled) << "pass " << pass;
+        window.window->move(0, 0, 1200, 700);
+    }
+}
+
 }  // namespace
 }  // namespace marqo::testing
