@@ -7,6 +7,7 @@
 #include "document/model/PcmTrack.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/TextConversion.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <future>
-#include <optional>
 #include <thread>
 #include <utility>
 
@@ -290,10 +289,7 @@ TEST_F(AudioConverterThread, AConversionEndingAfterTheApplicationIsGoneTouchesNo
         std::shared_ptr<Record> record;
     };
     const std::string dataHome = (base_ / "data").string();
-    const char* previous = std::getenv("XDG_DATA_HOME");
-    const std::optional<std::string> savedDataHome =
-        previous ? std::optional<std::string>(previous) : std::nullopt;
-    ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    testing::ScopedEnv dataHomeSet("XDG_DATA_HOME", dataHome.c_str());
 
     auto record = std::make_shared<Record>();
     auto app = std::make_unique<RecordingApplication>(
@@ -320,11 +316,6 @@ TEST_F(AudioConverterThread, AConversionEndingAfterTheApplicationIsGoneTouchesNo
     EXPECT_FALSE(converter->isRunning());
     EXPECT_EQ(record->shown, 1);
     EXPECT_EQ(record->touchedAfterGone, 0);
-
-    if (savedDataHome)
-        ::setenv("XDG_DATA_HOME", savedDataHome->c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
 }
 
 // Writes one second of a 440 Hz tone as a 16-bit stereo WAV at 22,050 Hz.
