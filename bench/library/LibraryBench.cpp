@@ -42,6 +42,13 @@ std::shared_ptr<AppContext> freshContext(const TempDir& user) {
     return makeContext(user.path());
 }
 
+// A fresh user folder with a context over the library, and an empty database.
+struct Fresh {
+    TempDir user;
+    std::shared_ptr<AppContext> ctx = freshContext(user);
+    LibraryDatabase db;
+};
+
 size_t covered(LibraryDatabase& db) {
     size_t n = 0;
     db.forEachEntry([&n](const auto& e) { n += e->getCover() != nullptr; });
@@ -57,14 +64,12 @@ void reportPeak(benchmark::State& state) {
 void BM_FirstUpdateLists1000(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        TempDir user;
-        auto ctx = freshContext(user);
-        LibraryDatabase db;
+        auto fresh = std::make_unique<Fresh>();
         state.ResumeTiming();
-        db.update(ctx);
+        fresh->db.update(fresh->ctx);
         state.PauseTiming();
-        state.counters["entries"] = db.getVersion();
-        ctx.reset();
+        state.counters["entries"] = fresh->db.getVersion();
+        fresh.reset();
         state.ResumeTiming();
     }
     reportPeak(state);
@@ -74,23 +79,19 @@ BENCHMARK(BM_FirstUpdateLists1000)->Unit(benchmark::kMillisecond)->Iterations(3)
 void BM_FirstUpdateUntilLastCover(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        TempDir user;
-        auto ctx = freshContext(user);
-        LibraryDatabase db;
+        auto fresh = std::make_unique<Fresh>();
         state.ResumeTiming();
-        db.update(ctx);
-        while (covered(db) < kDocuments) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fresh->db.update(fresh->ctx);
+        while (covered(fresh->db) < kDocuments) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     reportPeak(state);
 }
 BENCHMARK(BM_FirstUpdateUntilLastCover)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_SecondUpdateAllKnown(benchmark::State& state) {
-    TempDir user;
-    auto ctx = freshContext(user);
-    LibraryDatabase db;
-    db.update(ctx);
-    for (auto _ : state) db.update(ctx);
+    Fresh fresh;
+    fresh.db.update(fresh.ctx);
+    for (auto _ : state) fresh.db.update(fresh.ctx);
     reportPeak(state);
 }
 BENCHMARK(BM_SecondUpdateAllKnown)->Unit(benchmark::kMillisecond)->Iterations(3);
