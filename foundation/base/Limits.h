@@ -187,4 +187,9 @@ inline constexpr std::int32_t kMixerMaxBufferTimeMs = 2000;
 // rate puts its end further out still draws: columns past this are computed but not kept.
 inline constexpr std::int64_t kPcmPeakMaxColumns = std::int64_t(1) << 22;
 
+// ---- Debug console -----------------------------------------------------------------------------
+// One line read from standard input: a command line is a few dozen bytes; a longer line (a file
+// piped in by mistake) is dropped whole rather than kept growing.
+inline constexpr std::size_t kConsoleMaxLineBytes = 64 * 1024;
+
 }  // namespace marqo::limits

@@ -81,16 +81,12 @@ void setLogSink(std::function<void(std::string_view line)> sink) {
     s.sink = std::move(sink);
 }
 
-void logCaughtException(std::string_view where) {
+std::string describeCaughtException(std::string_view where) {
     std::string text(where);
     text += ": ";
     const std::string type = currentExceptionTypeName();
     const std::exception_ptr current = std::current_exception();
-    if (!current || type.empty()) {
-        text += "unknown exception";
-        logError(text);
-        return;
-    }
+    if (!current || type.empty()) return text + "unknown exception";
     text += type;
     try {
         std::rethrow_exception(current);
@@ -100,7 +96,11 @@ void logCaughtException(std::string_view where) {
     } catch (...) {
         // Not a std::exception: its type is all there is to say.
     }
-    logError(text);
+    return text;
+}
+
+void logCaughtException(std::string_view where) {
+    logError(describeCaughtException(where));
 }
 
 std::string quotePathForLog(std::string_view utf8Path) {

@@ -45,6 +45,9 @@ void setLogSink(std::function<void(std::string_view line)> sink);
 // not a std::exception logs its type alone, and one without type information logs
 // "unknown exception".
 void logCaughtException(std::string_view where);
+// The text logCaughtException would log (without the prefix), for callers that log a repeated
+// failure once. Call it only inside a catch block.
+std::string describeCaughtException(std::string_view where);
 
 // Quotes a path for a log line: enclosed in double quotes, with a backslash put before every
 // double quote and every backslash inside it.

@@ -19,6 +19,7 @@ std::mutex connectionsMutex;
 std::set<Display*> connections;  // guarded by connectionsMutex
 XErrorHandler previousHandler = nullptr;
 std::atomic<int> ignoredErrors{0};
+std::atomic<int> live{0};
 
 int onXError(Display* display, XErrorEvent* error) {
     bool ours = false;
@@ -126,6 +127,7 @@ std::unique_ptr<GlxContext> GlxContext::create(const GlxSurface& surface, std::s
     }
     installErrorHandler();
     std::unique_ptr<GlxContext> context(new GlxContext());
+    ++live;
     context->display_ = XOpenDisplay(surface.displayName.c_str());
     if (context->display_ == nullptr) {
         whyNot = "cannot open the X display " + surface.displayName;
@@ -157,6 +159,7 @@ std::unique_ptr<GlxContext> GlxContext::create(const GlxSurface& surface, std::s
 }
 
 GlxContext::~GlxContext() {
+    --live;
     if (display_ == nullptr) return;
     if (context_ != nullptr) {
         if (glXGetCurrentContext() == static_cast<GLXContext>(context_))
@@ -182,6 +185,10 @@ void GlxContext::releaseCurrent() {
 void GlxContext::swapBuffers() {
     glXSwapBuffers(display_, window_);
     XSync(display_, False);
+}
+
+int GlxContext::liveCount() {
+    return live.load();
 }
 
 int GlxContext::ignoredErrorCount() {

@@ -57,6 +57,8 @@ class GlxContext {
     unsigned glewResult() const { return glewResult_; }
     // The number of X errors ignored on the contexts' connections so far (all contexts).
     static int ignoredErrorCount();
+    // The number of contexts alive now (all threads).
+    static int liveCount();
 
   private:
     GlxContext() = default;

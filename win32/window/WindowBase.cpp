@@ -129,6 +129,25 @@ Rect WindowBase::getWindowRect() const {
     return {x, y, x + w, y + h};
 }
 
+void WindowBase::screenToClient(int& x, int& y) const {
+    GtkWidget* area = client();
+    if (area == nullptr || !gtk_widget_get_realized(area)) return;
+    GdkWindow* window =
+        GTK_IS_LAYOUT(area) ? gtk_layout_get_bin_window(GTK_LAYOUT(area)) : gtk_widget_get_window(area);
+    if (window == nullptr) return;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(window, &ox, &oy);
+    if (!GTK_IS_LAYOUT(area) && !gtk_widget_get_has_window(area)) {
+        // The area draws into its parent's window at its allocation.
+        GtkAllocation allocation;
+        gtk_widget_get_allocation(area, &allocation);
+        ox += allocation.x;
+        oy += allocation.y;
+    }
+    x -= ox;
+    y -= oy;
+}
+
 void WindowBase::setRect(const Rect& rect, bool repaint) {
     move(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint);
 }

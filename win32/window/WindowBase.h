@@ -40,6 +40,9 @@ class WindowBase : public std::enable_shared_from_this<WindowBase> {
 
     Rect getClientRect() const;
     Rect getWindowRect() const;
+    // A point on the screen in client coordinates: the client area's origin on the screen is
+    // subtracted. Unchanged while the client area is not realised.
+    void screenToClient(int& x, int& y) const;
     void setRect(const Rect& rect, bool repaint = true);
     void move(int x, int y, int width, int height, bool repaint = true);
 
