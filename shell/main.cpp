@@ -15,6 +15,7 @@
 #include "foundation/base/Log.h"
 #include "foundation/base/ProductStrings.h"
 #include "foundation/base/TextConversion.h"
+#include "shell/console/DebugConsole.h"
 #include "shell/core/TestSeams.h"
 #include "shell/core/WinApplication.h"
 #include "win32/window/Init.h"
@@ -50,9 +51,10 @@ void reportStartFailure(const std::string& text) {
     }
 }
 
-int runApplication(const std::string& commandLine) {
+int runApplication(marqo::DebugConsole& console, const std::string& commandLine) {
     auto application = std::make_unique<marqo::WinApplication>();
     application->initLanguage();
+    console.setContext(application->context);
     marqo::logInfo("Worker threads available: " +
                    std::to_string(application->context->scheduler.workerCount()));
     const int result = application->run(commandLine);
@@ -69,22 +71,27 @@ int main(int argc, char** argv) {
         marqo::logError("no display: set DISPLAY to an X server (or run under Xvfb)");
         return 1;
     }
-    const std::string commandLine = joinArguments(argc, argv);
-    std::istringstream wordStream(commandLine);
-    const std::vector<std::string> words{std::istream_iterator<std::string>(wordStream),
-                                         std::istream_iterator<std::string>()};
-    marqo::logInfo(marqo::getProductName() + " " + marqo::getVersionStringWithDate());
-    marqo::installTestSeams();
-
     int result = 1;
-    try {
-        result = runApplication(commandLine);
-    } catch (const std::exception& error) {
-        reportStartFailure(std::string("Strumvane could not start: ") + error.what());
-        result = 1;
-    } catch (...) {
-        reportStartFailure("Strumvane could not start: unknown failure");
-        result = 1;
+    {
+        marqo::DebugConsole console;
+        const std::string commandLine = joinArguments(argc, argv);
+        std::istringstream wordStream(commandLine);
+        const std::vector<std::string> words{std::istream_iterator<std::string>(wordStream),
+                                             std::istream_iterator<std::string>()};
+        for (const std::string& word : words) {
+            if (word == "--console") console.openInstance();
+        }
+        marqo::logInfo(marqo::getProductName() + " " + marqo::getVersionStringWithDate());
+        marqo::installTestSeams();
+        try {
+            result = runApplication(console, commandLine);
+        } catch (const std::exception& error) {
+            reportStartFailure(std::string("Strumvane could not start: ") + error.what());
+            result = 1;
+        } catch (...) {
+            reportStartFailure("Strumvane could not start: unknown failure");
+            result = 1;
+        }
     }
     nimbwin::destroyAllWindows();
     return result;

@@ -7,28 +7,41 @@
 
 namespace marqo {
 
-ClientWindow::ClientWindow(std::shared_ptr<AppContext> context) : appContext(std::move(context)) {}
+ClientWindow::ClientWindow(std::shared_ptr<AppContext> context) : appContext(context), glWindow(context) {}
 
 ClientWindow::~ClientWindow() = default;
 
 void ClientWindow::build(const std::shared_ptr<nimbwin::Window>& parent) {
     logInfo("Building Client Window");
     window = nimbwin::Window::CreateChildWindow(parent, {0, 0, 10, 10});
+    glWindow.build(window);
 }
 
 void ClientWindow::setRect(const nimbwin::Rect& rect) {
     if (!window) return;
     window->setRect(rect, true);
+    const nimbwin::Rect client = window->getClientRect();
+    glWindow.setRect({0, client.top, client.right, client.bottom});
 }
 
-void ClientWindow::setView(const std::shared_ptr<ViewGL>&) {}
+void ClientWindow::setView(const std::shared_ptr<ViewGL>& view) {
+    glWindow.setView(view);
+}
 
 std::shared_ptr<ViewGL> ClientWindow::getView() const {
-    return {};
+    return glWindow.getView();
 }
 
-void ClientWindow::setRenderThread(const std::shared_ptr<RenderingGLThread>&) {}
+void ClientWindow::setRenderThread(const std::shared_ptr<RenderingGLThread>& thread) {
+    glWindow.setRenderThread(thread);
+}
 
-void ClientWindow::stopRendering() {}
+void ClientWindow::stopRendering() {
+    glWindow.stopRendering();
+}
+
+void ClientWindow::unbindRenderThread() {
+    glWindow.unbindRenderThread();
+}
 
 }  // namespace marqo

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "shell/rendering/RenderingGLWindow.h"
 #include "win32/window/Rect.h"
 
 namespace nimbwin {
@@ -35,9 +36,12 @@ class ClientWindow {
     void setRenderThread(const std::shared_ptr<RenderingGLThread>& thread);
     // Sets the stop flag of the attached rendering thread; nothing without one.
     void stopRendering();
+    // Has the attached rendering thread let go of the OpenGL window (before it is destroyed).
+    void unbindRenderThread();
 
     std::shared_ptr<AppContext> appContext;
     std::shared_ptr<nimbwin::Window> window;
+    RenderingGLWindow glWindow;
 };
 
 }  // namespace marqo

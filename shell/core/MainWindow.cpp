@@ -145,6 +145,9 @@ int MainWindow::onClose() {
 }
 
 void MainWindow::destroyAndNotify() {
+    // The rendering thread lets go of the OpenGL window first, so no frame goes to a destroyed
+    // window.
+    clientWindow.unbindRenderThread();
     if (window && window->handle != nullptr) window->destroy();
     for (const std::function<void()>& listener : closeListeners) {
         if (listener) listener();

@@ -12,6 +12,7 @@
 #include "foundation/base/Log.h"
 #include "foundation/base/TextConversion.h"
 #include "platform/system/LocalAppDataPath.h"
+#include "shell/rendering/RenderingGLThread.h"
 #include "views/ViewGL.h"
 #include "win32/window/Window.h"
 
@@ -64,6 +65,7 @@ int WinApplication::run(const std::string&) {
     // GTK follows each monitor's scale by itself; the value only says whether to (it defaults
     // to aware), so nothing is switched here.
     (void)context->config.getBool("rendering/dpiAware", true);
+    renderThread = RenderingGLThread::create(context);
     createMainWindow();
     platformBuildFullScreenWindow();
     CmdLibrary::run(this);
@@ -158,7 +160,7 @@ void WinApplication::wakeUpUiThread() {
 }
 
 void WinApplication::toggleDebugHud() {
-    logError("toggleDebugHud: no rendering thread yet");
+    if (renderThread) renderThread->setOverlayOn(!renderThread->overlayOn());
 }
 
 std::string WinApplication::languageFromLocale(const std::string& locale) {
