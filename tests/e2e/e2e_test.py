@@ -11,7 +11,6 @@ Usage: e2e_test.py <strumvane executable> [<artefact folder>]
 The artefact folder (default: a temporary one) keeps the screenshots and the program's output.
 """
 
-import json
 import os
 import shutil
 import signal
@@ -19,13 +18,26 @@ import subprocess
 import sys
 import tempfile
 
-from e2e_support import (UUID, Program, StepFailed, XServer, check, environment, make_home, pixel, screenshot,
-                         title, wait_for)
+from e2e_support import (UUID, Program, StepFailed, XServer, check, click, environment, gl_area, make_home, pixel,
+                         screenshot, stored_config, title, wait_for)
 
 EXE = sys.argv[1]
 ARTEFACTS = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp(prefix="sv_e2e_art_")
 os.makedirs(ARTEFACTS, exist_ok=True)
 WIDTH, HEIGHT = 1280, 800
+
+# The clear colour of each screen ("<name>.background.color" of assets/materials.mdb).
+BACKGROUNDS = {"Library": (28, 30, 36), "Marqo25d": (32, 36, 48), "Marqo2d": (250, 248, 240),
+               "Marqo3d": (12, 14, 22), "Overview": (40, 42, 50)}
+# The library's first document button: its centre in view pixels for a view `width` wide, from the
+# shipped "libraryView" sizes (left panel 240, buttons 420 x 120, gaps 20, centred columns).
+PANEL, BUTTON_W, BUTTON_H, GAP = 240, 420, 120, 20
+
+
+def first_button_centre(width):
+    free = width - PANEL
+    columns = max(1, int((free - GAP) / (BUTTON_W + GAP)))
+    return int(max(PANEL + free / (2 * columns), PANEL + GAP + BUTTON_W / 2)), int(BUTTON_H / 2 + GAP)
 
 
 def shot(env, name):
@@ -77,6 +89,72 @@ def step_start(program, env):
     wait_for(lambda: title(env) == "Strumvane", 20, f"title is {title(env)!r}, not 'Strumvane'")
 
 
+def close(colour, expected, tolerance=6):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def wait_background(env, name, area, tolerance=6):
+    """Waits until a corner of the OpenGL area shows the screen's clear colour."""
+    x, y, width, height = area
+    expected = BACKGROUNDS[name]
+    probe = (x + width - 3, y + height - 3)
+    last = [None]
+
+    def shows():
+        last[0] = pixel(shot(env, name), *probe)
+        return close(last[0], expected, tolerance)
+
+    wait_for(shows, 20, f"{name}: the corner shows {last[0]}, not the background {expected}")
+
+
+def step_library(program, env):
+    """The library first: its background and the document button at its computed place."""
+    program.wait_line(r"^Strumvane I: Initializing GL done\.$")
+    area = wait_for(lambda: gl_area(env), 10, "no OpenGL window")
+    wait_background(env, "Library", area)
+    bx, by = first_button_centre(area[2])
+    wait_for(lambda: not close(pixel(shot(env, "02-library"), area[0] + bx, area[1] + by), BACKGROUNDS["Library"]),
+             20, "no document button at its computed place")
+    # Between the panel and the button, and below the first row, the background shows.
+    empty = pixel(shot(env, "02-library"), area[0] + bx, area[1] + by + BUTTON_H)
+    check(close(empty, BACKGROUNDS["Library"]), f"below the first button the library shows {empty}")
+    return area
+
+
+def step_open_by_uuid(program, env, area):
+    """"OpenDocUuid <uuid>": the document's name in the title and the 2.5D view."""
+    program.send(f"OpenDocUuid {UUID}")
+    wait_for(lambda: title(env) == "Strumvane [e2e.svd]", 30, f"title is {title(env)!r} after OpenDocUuid")
+    wait_background(env, "Marqo25d", area)
+
+
+def step_open_by_click(program, env, area):
+    """Back in the library, a click on the document button opens it the same way."""
+    program.send("Library")
+    wait_background(env, "Library", area)
+    bx, by = first_button_centre(area[2])
+    click(env, area[0] + bx, area[1] + by)
+    wait_for(lambda: title(env) == "Strumvane [e2e.svd]", 30, f"title is {title(env)!r} after the click")
+    wait_background(env, "Marqo25d", area)
+
+
+def step_views(program, env, area, home):
+    """Each screen shows its background; the document remembers the last one."""
+    for name in ("Marqo2d", "Marqo3d", "Library", "Overview"):
+        program.send(name)
+        wait_background(env, name, area)
+    wait_for(lambda: stored_config(home).get("documents", {}).get(UUID, {}).get("view") == "Overview", 10,
+             "documents/<uuid>/view is not saved as Overview")
+
+
+def step_lyric_line(program, env):
+    """"SelectLyricLine 1" marks the document modified; "Undo" takes it back."""
+    program.send("SelectLyricLine 1")
+    wait_for(lambda: title(env) == "Strumvane [e2e.svd] [M]", 10, f"title is {title(env)!r} after SelectLyricLine")
+    program.send("Undo")
+    wait_for(lambda: title(env) == "Strumvane [e2e.svd]", 10, f"title is {title(env)!r} after Undo")
+
+
 def step_exit(program, home):
     """"Exit": status 0, no error line, the placement saved."""
     program.send("Exit")
@@ -88,8 +166,7 @@ def step_exit(program, home):
     check(status == 0, f"exit status {status}")
     errors = [line for line in program.text() if line.startswith("Strumvane E: ")]
     check(not errors, "error lines: " + "; ".join(errors[:5]))
-    with open(home["user_config"]) as stored:
-        pos = json.load(stored).get("mainWindow", {}).get("pos", {})
+    pos = stored_config(home).get("mainWindow", {}).get("pos", {})
     check(pos.get("w") == WIDTH and pos.get("h") == HEIGHT, f"placement stored as {pos}")
 
 
@@ -106,6 +183,12 @@ def main():
         program = Program(EXE, env)
         step_start(program, env)
         shot(env, "01-start")
+        area = step_library(program, env)
+        step_open_by_uuid(program, env, area)
+        step_open_by_click(program, env, area)
+        step_views(program, env, area, home)
+        step_lyric_line(program, env)
+        step_exit(program, home)
         print("e2e: every step passed")
         return 0
     except StepFailed as failure:
