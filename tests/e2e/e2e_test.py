@@ -27,8 +27,14 @@ os.makedirs(ARTEFACTS, exist_ok=True)
 WIDTH, HEIGHT = 1280, 800
 
 # The clear colour of each screen ("<name>.background.color" of assets/materials.mdb).
-BACKGROUNDS = {"Library": (28, 30, 36), "Marqo25d": (32, 36, 48), "Marqo2d": (250, 248, 240),
-               "Marqo3d": (12, 14, 22), "Overview": (40, 42, 50)}
+BACKGROUNDS = {"Marqo25d": (32, 36, 48), "Marqo2d": (250, 248, 240), "Marqo3d": (12, 14, 22),
+               "Overview": (40, 42, 50)}
+
+
+def library_backdrop(colour):
+    """The library's backdrop: dark blue diagonal stripes over the whole view."""
+    r, g, b = colour
+    return b - r >= 15 and max(colour) < 110
 # The library's first document button: its centre in view pixels for a view `width` wide, from the
 # shipped "libraryView" sizes (left panel 240, buttons 420 x 120, gaps 20, centred columns).
 PANEL, BUTTON_W, BUTTON_H, GAP = 240, 420, 120, 20
@@ -93,18 +99,21 @@ def close(colour, expected, tolerance=6):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
-def wait_background(env, name, area, tolerance=6):
-    """Waits until a corner of the OpenGL area shows the screen's clear colour."""
+def is_background(name, colour):
+    return library_backdrop(colour) if name == "Library" else close(colour, BACKGROUNDS[name])
+
+
+def wait_background(env, name, area):
+    """Waits until a corner of the OpenGL area shows the screen's background."""
     x, y, width, height = area
-    expected = BACKGROUNDS[name]
     probe = (x + width - 3, y + height - 3)
     last = [None]
 
     def shows():
         last[0] = pixel(shot(env, name), *probe)
-        return close(last[0], expected, tolerance)
+        return is_background(name, last[0])
 
-    wait_for(shows, 20, f"{name}: the corner shows {last[0]}, not the background {expected}")
+    wait_for(shows, 20, lambda: f"{name}: the corner shows {last[0]}, not the screen's background")
 
 
 def step_library(program, env):
@@ -113,11 +122,13 @@ def step_library(program, env):
     area = wait_for(lambda: gl_area(env), 10, "no OpenGL window")
     wait_background(env, "Library", area)
     bx, by = first_button_centre(area[2])
-    wait_for(lambda: not close(pixel(shot(env, "02-library"), area[0] + bx, area[1] + by), BACKGROUNDS["Library"]),
-             20, "no document button at its computed place")
-    # Between the panel and the button, and below the first row, the background shows.
-    empty = pixel(shot(env, "02-library"), area[0] + bx, area[1] + by + BUTTON_H)
-    check(close(empty, BACKGROUNDS["Library"]), f"below the first button the library shows {empty}")
+    # The button's face at its centre; the backdrop just outside its four sides.
+    wait_for(lambda: not library_backdrop(pixel(shot(env, "02-library"), area[0] + bx, area[1] + by)), 20,
+             "no document button at its computed place")
+    picture = shot(env, "02-library")
+    for dx, dy in ((0, BUTTON_H // 2 + 6), (0, -BUTTON_H // 2 - 6), (BUTTON_W // 2 + 6, 0), (-BUTTON_W // 2 - 6, 0)):
+        outside = pixel(picture, area[0] + bx + dx, area[1] + by + dy)
+        check(library_backdrop(outside), f"beside the document button ({dx}, {dy}) the library shows {outside}")
     return area
 
 
