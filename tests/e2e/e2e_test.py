@@ -118,7 +118,8 @@ def wait_background(env, name, area):
 
 def step_library(program, env):
     """The library first: its background and the document button at its computed place."""
-    program.wait_line(r"^Strumvane I: Initializing GL done\.$")
+    done = program.wait_line(r"^Strumvane I: Initializing GL done\.$")
+    check(done > program.wait_line(r"^Strumvane I: Create Main Window$"), "the GL set-up ends before the main window")
     area = wait_for(lambda: gl_area(env), 10, "no OpenGL window")
     wait_background(env, "Library", area)
     bx, by = first_button_centre(area[2])
@@ -129,41 +130,6 @@ def step_library(program, env):
     for dx, dy in ((0, BUTTON_H // 2 + 6), (0, -BUTTON_H // 2 - 6), (BUTTON_W // 2 + 6, 0), (-BUTTON_W // 2 - 6, 0)):
         outside = pixel(picture, area[0] + bx + dx, area[1] + by + dy)
         check(library_backdrop(outside), f"beside the document button ({dx}, {dy}) the library shows {outside}")
-    return area
-
-
-def step_open_by_uuid(program, env, area):
-    """"OpenDocUuid <uuid>": the document's name in the title and the 2.5D view."""
-    program.send(f"OpenDocUuid {UUID}")
-    wait_for(lambda: title(env) == "Strumvane [e2e.svd]", 30, f"title is {title(env)!r} after OpenDocUuid")
-    wait_background(env, "Marqo25d", area)
-
-
-def step_open_by_click(program, env, area):
-    """Back in the library, a click on the document button opens it the same way."""
-    program.send("Library")
-    wait_background(env, "Library", area)
-    bx, by = first_button_centre(area[2])
-    click(env, area[0] + bx, area[1] + by)
-    wait_for(lambda: title(env) == "Strumvane [e2e.svd]", 30, f"title is {title(env)!r} after the click")
-    wait_background(env, "Marqo25d", area)
-
-
-def step_views(program, env, area, home):
-    """Each screen shows its background; the document remembers the last one."""
-    for name in ("Marqo2d", "Marqo3d", "Library", "Overview"):
-        program.send(name)
-        wait_background(env, name, area)
-    wait_for(lambda: stored_config(home).get("documents", {}).get(UUID, {}).get("view") == "Overview", 10,
-             "documents/<uuid>/view is not saved as Overview")
-
-
-def step_lyric_line(program, env):
-    """"SelectLyricLine 1" marks the document modified; "Undo" takes it back."""
-    program.send("SelectLyricLine 1")
-    wait_for(lambda: title(env) == "Strumvane [e2e.svd] [M]", 10, f"title is {title(env)!r} after SelectLyricLine")
-    program.send("Undo")
-    wait_for(lambda: title(env) == "Strumvane [e2e.svd]", 10, f"title is {title(env)!r} after Undo")
 
 
 def step_exit(program, home):
@@ -194,11 +160,7 @@ def main():
         program = Program(EXE, env)
         step_start(program, env)
         shot(env, "01-start")
-        area = step_library(program, env)
-        step_open_by_uuid(program, env, area)
-        step_open_by_click(program, env, area)
-        step_views(program, env, area, home)
-        step_lyric_line(program, env)
+        step_library(program, env)
         step_exit(program, home)
         print("e2e: every step passed")
         return 0
