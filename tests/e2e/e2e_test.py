@@ -31,6 +31,12 @@ BACKGROUNDS = {"Marqo25d": (32, 36, 48), "Marqo2d": (250, 248, 240), "Marqo3d": 
                "Overview": (40, 42, 50)}
 
 
+# Where each screen shows its bare background: view pixels from the right edge and the top, clear
+# of the strips, strings, HUD buttons and scroll bars the screens draw at 1280 x 743.
+PROBES = {"Library": (3, 700), "Marqo25d": (3, 180), "Marqo2d": (3, 400), "Marqo3d": (3, 180),
+          "Overview": (3, 400)}
+
+
 def library_backdrop(colour):
     """The library's backdrop: dark blue diagonal stripes over the whole view."""
     r, g, b = colour
@@ -104,16 +110,16 @@ def is_background(name, colour):
 
 
 def wait_background(env, name, area):
-    """Waits until a corner of the OpenGL area shows the screen's background."""
-    x, y, width, height = area
-    probe = (x + width - 3, y + height - 3)
+    """Waits until the OpenGL area shows the screen's background where nothing is drawn over it."""
+    x, y, width, _ = area
+    probe = (x + width - PROBES[name][0], y + PROBES[name][1])
     last = [None]
 
     def shows():
         last[0] = pixel(shot(env, name), *probe)
         return is_background(name, last[0])
 
-    wait_for(shows, 20, lambda: f"{name}: the corner shows {last[0]}, not the screen's background")
+    wait_for(shows, 20, lambda: f"{name}: {probe} shows {last[0]}, not the screen's background")
 
 
 def step_library(program, env):
@@ -130,6 +136,41 @@ def step_library(program, env):
     for dx, dy in ((0, BUTTON_H // 2 + 6), (0, -BUTTON_H // 2 - 6), (BUTTON_W // 2 + 6, 0), (-BUTTON_W // 2 - 6, 0)):
         outside = pixel(picture, area[0] + bx + dx, area[1] + by + dy)
         check(library_backdrop(outside), f"beside the document button ({dx}, {dy}) the library shows {outside}")
+    return area
+
+
+def step_open_by_uuid(program, env, area):
+    """"OpenDocUuid <uuid>": the document's name in the title and the 2.5D view."""
+    program.send(f"OpenDocUuid {UUID}")
+    wait_for(lambda: title(env) == "Strumvane [e2e.svd]", 30, f"title is {title(env)!r} after OpenDocUuid")
+    wait_background(env, "Marqo25d", area)
+
+
+def step_open_by_click(program, env, area):
+    """Back in the library, a click on the document button opens it the same way."""
+    program.send("Library")
+    wait_background(env, "Library", area)
+    bx, by = first_button_centre(area[2])
+    click(env, area[0] + bx, area[1] + by)
+    wait_for(lambda: title(env) == "Strumvane [e2e.svd]", 30, f"title is {title(env)!r} after the click")
+    wait_background(env, "Marqo25d", area)
+
+
+def step_views(program, env, area, home):
+    """Each screen shows its background; the document remembers the last one."""
+    for name in ("Marqo2d", "Marqo3d", "Library", "Overview"):
+        program.send(name)
+        wait_background(env, name, area)
+    wait_for(lambda: stored_config(home).get("documents", {}).get(UUID, {}).get("view") == "Overview", 10,
+             "documents/<uuid>/view is not saved as Overview")
+
+
+def step_lyric_line(program, env):
+    """"SelectLyricLine 1" marks the document modified; "Undo" takes it back."""
+    program.send("SelectLyricLine 1")
+    wait_for(lambda: title(env) == "Strumvane [e2e.svd] [M]", 10, f"title is {title(env)!r} after SelectLyricLine")
+    program.send("Undo")
+    wait_for(lambda: title(env) == "Strumvane [e2e.svd]", 10, f"title is {title(env)!r} after Undo")
 
 
 def step_exit(program, home):
@@ -160,7 +201,11 @@ def main():
         program = Program(EXE, env)
         step_start(program, env)
         shot(env, "01-start")
-        step_library(program, env)
+        area = step_library(program, env)
+        step_open_by_uuid(program, env, area)
+        step_open_by_click(program, env, area)
+        step_views(program, env, area, home)
+        step_lyric_line(program, env)
         step_exit(program, home)
         print("e2e: every step passed")
         return 0
