@@ -17,6 +17,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 from e2e_support import (UUID, Program, StepFailed, XServer, check, click, environment, gl_area, make_home, pixel,
                          screenshot, stored_config, title, wait_for)
@@ -165,6 +166,52 @@ def step_views(program, env, area, home):
              "documents/<uuid>/view is not saved as Overview")
 
 
+POSITION_MARKER = (234, 76, 41)  # the overview's playback position
+START_MARKER = (85, 202, 113)  # the start marker, at the song's beginning here
+PIXELS_PER_SECOND = 20  # "overview/pixelsPerSecond/default"
+
+
+def played_pixels(env, area, name):
+    """How far the position marker stands right of the start marker in the overview's row at
+    view y 400 (the view scrolls, so only the distance tells the time), and when the screenshot
+    was taken; None when a marker is missing."""
+    taken = time.time()
+    picture = shot(env, name)
+    x, y, width, _ = area
+    found = {}
+    for column in range(width):
+        colour = pixel(picture, x + column, y + 400)
+        for key, marker in (("position", POSITION_MARKER), ("start", START_MARKER)):
+            if key not in found and close(colour, marker, 10):
+                found[key] = column
+    if len(found) < 2:
+        return None, taken
+    return found["position"] - found["start"], taken
+
+
+def step_overview_playback(program, env, area):
+    """In the overview "PlayPause" plays on the null device; the marker moves at the view's
+    pixels per second and stands still after the next "PlayPause"."""
+    start = program.count()
+    program.send("PlayPause")
+    program.wait_line(r"^Strumvane W: No sound device could be opened", start=start)
+    time.sleep(0.5)
+    x1, t1 = played_pixels(env, area, "Overview-play-1")
+    time.sleep(2.0)
+    x2, t2 = played_pixels(env, area, "Overview-play-2")
+    check(x1 is not None and x2 is not None, f"the overview's markers are missing ({x1}, {x2})")
+    speed = (x2 - x1) / (t2 - t1)
+    print(f"e2e: the position marker moved {x2 - x1} px in {t2 - t1:.2f} s")
+    check(abs(speed - PIXELS_PER_SECOND) <= 0.2 * PIXELS_PER_SECOND,
+          f"the marker moved {x2 - x1} px in {t2 - t1:.2f} s, not {PIXELS_PER_SECOND} px/s")
+    program.send("PlayPause")
+    time.sleep(0.5)
+    x3, _ = played_pixels(env, area, "Overview-paused-1")
+    time.sleep(1.0)
+    x4, _ = played_pixels(env, area, "Overview-paused-2")
+    check(x3 is not None and x3 == x4, f"the marker moved after the second PlayPause ({x3} then {x4})")
+
+
 def step_lyric_line(program, env):
     """"SelectLyricLine 1" marks the document modified; "Undo" takes it back."""
     program.send("SelectLyricLine 1")
@@ -205,6 +252,7 @@ def main():
         step_open_by_uuid(program, env, area)
         step_open_by_click(program, env, area)
         step_views(program, env, area, home)
+        step_overview_playback(program, env, area)
         step_lyric_line(program, env)
         step_exit(program, home)
         print("e2e: every step passed")
