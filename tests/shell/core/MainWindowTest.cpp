@@ -6,8 +6,12 @@
 #include <chrono>
 #include <string>
 
+#include "shell/rendering/RenderingGLThread.h"
 #include "tests/shell/core/ShellAppFixture.h"
+#include "tests/shell/rendering/RenderingFixture.h"
+#include "tests/shell/ui/ShellUiFixture.h"
 #include "tests/support/CaseName.h"
+#include "win32/window/Keys.h"
 #include "win32/window/Window.h"
 
 namespace marqo::testing {
@@ -130,6 +134,45 @@ TEST_F(MainWindowTest, QueuedTaskWithoutWakeUpRunsOnTheTimer) {
     app.context->scheduler.postTo(
         0, [&] { ran = true; }, 1);
     EXPECT_TRUE(pumpUntil([&] { return ran.load(); }, 1000));
+}
+
+// A view that uses the keys it is told to.
+class KeyView : public TestView {
+  public:
+    using TestView::TestView;
+    bool onKey(const KeyCombo& combo) override {
+        keys.push_back(combo.key);
+        return uses;
+    }
+    bool uses = false;
+    std::vector<int> keys;  // UI thread only
+};
+
+struct KeyCase {
+    std::string name;
+    bool viewUsesKey;
+    int shortcutRuns;
+};
+
+TEST_F(MainWindowTest, KeysGoToTheViewBeforeTheShortcuts) {
+    const KeyCase cases[] = {{"view uses the key", true, 0}, {"view leaves the key", false, 1}};
+    for (const KeyCase& c : cases) {
+        ShellApp app(R"({"mainWindow": {"pos": {"x": 0, "y": 0, "w": 800, "h": 500}}})");
+        auto playPause = std::make_shared<ScriptedCommand>("PlayPause");  // "space" runs it
+        app.context->commands->add(playPause);
+        app.attachRenderThread();
+        app.createMainWindow();
+        MainWindow& window = app.getMainWindow();
+        ASSERT_TRUE(waitShown(window.window->handle));
+        auto view = std::make_shared<KeyView>(app.context);
+        view->uses = c.viewUsesKey;
+        app.setCurrentView(view);
+        ASSERT_EQ(app.getCurrentView(), view) << c.name;
+        sendKey(window.window->handle, GDK_KEY_space);
+        EXPECT_EQ(view->keys, std::vector<int>{nimbwin::VK_SPACE}) << c.name;
+        EXPECT_EQ(playPause->runs(), c.shortcutRuns) << c.name;
+        app.getMainWindow().stopRendering();
+    }
 }
 
 GtkAllocation allocationOf(GtkWidget* widget) {

@@ -13,6 +13,7 @@
 #include "foundation/base/TextConversion.h"
 #include "platform/system/AudioDevice.h"
 #include "shell/core/WinApplication.h"
+#include "shell/rendering/RenderingGLThread.h"
 #include "tests/support/DisplayTest.h"
 #include "tests/support/app/TestApplication.h"
 
@@ -32,6 +33,9 @@ class ShellApp : public TestAppFolder, public WinApplication {
         guard->close();
         if (mainWindow.window && mainWindow.window->handle != nullptr) mainWindow.window->destroy();
     }
+
+    // The rendering thread `run` would make, for createMainWindow to attach.
+    void attachRenderThread() { renderThread = RenderingGLThread::create(context); }
 
     // Runs GTK's loop (timers, posted messages) and both queues until `done` holds.
     bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
