@@ -154,7 +154,7 @@ struct KeyCase {
     int shortcutRuns;
 };
 
-TEST_F(MainWindowTest, KeysGoToTheViewBeforeTheShortcuts) {
+TEST_F(MainWindowTest, KeysGoToTheViewBeforeTheShortcutsWithTheRenderingThread) {
     const KeyCase cases[] = {{"view uses the key", true, 0}, {"view leaves the key", false, 1}};
     for (const KeyCase& c : cases) {
         ShellApp app(R"({"mainWindow": {"pos": {"x": 0, "y": 0, "w": 800, "h": 500}}})");
