@@ -8,12 +8,14 @@
 #include "foundation/base/Log.h"
 #include "foundation/base/TextConversion.h"
 #include "foundation/json/Parser.h"
+#include "shell/console/DebugConsole.h"
 #include "shell/core/WinApplication.h"
 #include "win32/dialogs/Dialog.h"
 
 namespace marqo {
 
 const std::string CmdFullScreen::NAME = "FullScreen";
+const std::string CmdOpenConsole::NAME = "OpenConsole";
 const std::string CmdTestUi::NAME = "TestUi";
 
 MARQO_COMMAND_TEXTS(CmdFullScreen, "- Full screen / windowed toggle.")
@@ -24,6 +26,12 @@ void CmdFullScreen::execute(Application* app, const std::vector<std::string>&) c
 
 void CmdFullScreen::run(Application* app) {
     runCommandLine(app, NAME);
+}
+
+MARQO_COMMAND_TEXTS(CmdOpenConsole, "- Opens console, showing logs, allows to launch commands manually.")
+
+void CmdOpenConsole::execute(Application*, const std::vector<std::string>&) const {
+    DebugConsole::open();
 }
 
 MARQO_COMMAND_TEXTS(CmdTestUi, "[dialog] - Shows dialog as defined in json file. For testing purposes only.")

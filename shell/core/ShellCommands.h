@@ -29,6 +29,10 @@ class CmdFullScreen : public ApplicationCommand {
     static void run(Application* app);
 };
 
+class CmdOpenConsole : public ApplicationCommand {
+    MARQO_COMMAND_MEMBERS
+};
+
 class CmdTestUi : public ApplicationCommand {
     MARQO_COMMAND_MEMBERS
 

@@ -7,7 +7,9 @@
 #include "app/context/AppContext.h"
 #include "foundation/base/Log.h"
 #include "foundation/base/TextConversion.h"
+#include "shell/core/FullScreenWindow.h"
 #include "shell/core/OpenUrl.h"
+#include "shell/core/ScreenResolution.h"
 #include "shell/core/ShellCommands.h"
 #include "shell/core/TestSeams.h"
 #include "shell/core/WinApplication.h"
@@ -24,10 +26,6 @@
 namespace marqo {
 
 namespace {
-
-void missing(const char* operation) {
-    logError(std::string(operation) + ": not available in this build");
-}
 
 // One filter of a file question: the text key of its name and its patterns.
 struct Filter {
@@ -62,7 +60,9 @@ void WinApplication::platformConstruct() {
     ffmpegProgressDlg = std::make_shared<FFmpegProgressDlg>(context);
     unsavedDlg = std::make_shared<UnsavedDlg>(context);
     upgradeDlg = std::make_shared<UpgradeDlg>(context);
+    fullScreenWindow = std::make_shared<FullScreenWindow>(context);
     context->commands->add(std::make_shared<CmdFullScreen>());
+    context->commands->add(std::make_shared<CmdOpenConsole>());
     context->commands->add(std::make_shared<CmdTestUi>());
     // "CheckUpdate" starts the network check through this hook, so the application core needs
     // no HTTP client.
@@ -71,14 +71,24 @@ void WinApplication::platformConstruct() {
     };
 }
 
-void WinApplication::platformBuildFullScreenWindow() {}
-
-std::shared_ptr<ViewGL> WinApplication::platformFullScreenView() {
-    return {};
+void WinApplication::platformBuildFullScreenWindow() {
+    if (fullScreenWindow->glWindow.getWindow()) return;
+    fullScreenWindow->build();
+    // Closing the program in full-screen mode: the thread lets go of the full-screen window
+    // before the windows go (the main window's own close does that for its area).
+    mainWindow.closeListeners.push_front([guard = guard] {
+        guard->run([](Application& app) {
+            static_cast<WinApplication&>(app).fullScreenWindow->releaseRenderThread();
+        });
+    });
 }
 
-void WinApplication::platformSetFullScreenView(const std::shared_ptr<ViewGL>&) {
-    missing("setCurrentView (full screen)");
+std::shared_ptr<ViewGL> WinApplication::platformFullScreenView() {
+    return fullScreenWindow ? fullScreenWindow->getView() : nullptr;
+}
+
+void WinApplication::platformSetFullScreenView(const std::shared_ptr<ViewGL>& view) {
+    fullScreenWindow->setView(view);
 }
 
 void WinApplication::platformShowUnsavedDialog(std::function<bool()> save, std::function<void()> then) {
@@ -206,7 +216,37 @@ void WinApplication::runUpdateCheck(
 }
 
 void WinApplication::toggleFullScreen() {
-    missing("toggleFullScreen");
+    if (!renderThread || !mainWindow.window) {
+        logWarning("Full screen needs the main window and its rendering thread");
+        return;
+    }
+    platformBuildFullScreenWindow();
+    const std::shared_ptr<ViewGL> view = getCurrentView();
+    if (!fullScreen) {
+        fullScreen = true;
+        savedDisplayMode = ScreenResolution::capture();
+        const int height = context->config.getInt("fullScreen/height", 1080);
+        const int width = context->config.getInt("fullScreen/width", 1920);
+        ScreenResolution::setNearest(width, height);
+        // The window that gives up the thread lets its view go (deactivated, without its
+        // wrapper), so the view is activated anew with the wrapper of the window it comes to.
+        mainWindow.setView(nullptr);
+        mainWindow.setRenderThread(nullptr);
+        fullScreenWindow->setRenderThread(renderThread);
+        fullScreenWindow->setView(view);
+        fullScreenWindow->show();
+    } else {
+        fullScreen = false;
+        if (savedDisplayMode) {
+            savedDisplayMode->restore();
+            savedDisplayMode.reset();
+        }
+        fullScreenWindow->setView(nullptr);
+        fullScreenWindow->releaseRenderThread();
+        mainWindow.setRenderThread(renderThread);
+        mainWindow.setView(view);
+        fullScreenWindow->hide();
+    }
 }
 
 }  // namespace marqo
