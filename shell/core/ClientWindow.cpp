@@ -20,8 +20,9 @@ void ClientWindow::build(const std::shared_ptr<nimbwin::Window>& parent) {
 void ClientWindow::setRect(const nimbwin::Rect& rect) {
     if (!window) return;
     window->setRect(rect, true);
-    const nimbwin::Rect client = window->getClientRect();
-    glWindow.setRect({0, client.top, client.right, client.bottom});
+    // The child has no border or scroll bar, so its client area is the new size; GTK applies the
+    // size later, so its current allocation would still be the old one.
+    glWindow.setRect({0, 0, rect.right - rect.left, rect.bottom - rect.top});
 }
 
 void ClientWindow::setView(const std::shared_ptr<ViewGL>& view) {
