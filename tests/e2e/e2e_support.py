@@ -150,17 +150,20 @@ def title(env):
 
 
 def gl_area(env):
-    """The OpenGL window's (x, y, width, height) on the screen: the largest child window of the
-    main window."""
+    """The OpenGL window's (x, y, width, height) on the screen: the largest shown child window
+    without a name (the full-screen window, built at start-up, stays unmapped until it is used)."""
     tree = run_tool(["xwininfo", "-root", "-tree"], env).stdout.decode()
-    best = None
-    for match in re.finditer(r"0x[0-9a-f]+ \(has no name\): \(\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+)",
+    found = []
+    for match in re.finditer(r"(0x[0-9a-f]+) \(has no name\): \(\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+)",
                              tree):
-        width, height = int(match.group(1)), int(match.group(2))
-        x, y = int(match.group(5)), int(match.group(6))
-        if best is None or width * height > best[2] * best[3]:
-            best = (x, y, width, height)
-    return best
+        width, height = int(match.group(2)), int(match.group(3))
+        x, y = int(match.group(6)), int(match.group(7))
+        found.append((width * height, match.group(1), (x, y, width, height)))
+    for _, window, area in sorted(found, key=lambda item: -item[0]):
+        state = run_tool(["xwininfo", "-id", window], env).stdout.decode()
+        if "IsViewable" in state:
+            return area
+    return None
 
 
 def click(env, x, y):
