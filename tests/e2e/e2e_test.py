@@ -19,6 +19,7 @@ import sys
 import tempfile
 import time
 
+from e2e_platform import Platform, run_platform_steps
 from e2e_support import (UUID, Program, StepFailed, XServer, check, click, environment, gl_area, make_home, pixel,
                          screenshot, stored_config, title, wait_for)
 
@@ -65,7 +66,8 @@ def step_no_display(root):
     program = Program(EXE, environment(None, home), args=())
     status = program.process.wait(20)
     program.reader.join(5)
-    errors = [line for line in program.text() if line.startswith("Strumvane E: ")]
+    errors = [line for line in program.text()
+              if line.startswith("Strumvane E: ") and not line.startswith(EXPECTED_ERRORS)]
     check(status == 1, f"without a display the status is {status}, not 1")
     check(len(errors) == 1, f"without a display {len(errors)} error lines, not one: {errors}")
 
@@ -85,7 +87,8 @@ def step_start_failure(root, server):
     program = Program(os.path.join(folder, os.path.basename(EXE)), env, args=())
     status = program.process.wait(30)
     program.reader.join(5)
-    errors = [line for line in program.text() if line.startswith("Strumvane E: ")]
+    errors = [line for line in program.text()
+              if line.startswith("Strumvane E: ") and not line.startswith(EXPECTED_ERRORS)]
     check(status == 1, f"a failed start ends with status {status}, not 1")
     check(len(errors) == 1 and "could not start" in errors[0], f"a failed start logs {errors}")
 
@@ -220,8 +223,12 @@ def step_lyric_line(program, env):
     wait_for(lambda: title(env) == "Strumvane [e2e.svd]", 10, f"title is {title(env)!r} after Undo")
 
 
+# The one error line a step asks for: "TestUi ../x" is refused.
+EXPECTED_ERRORS = ("Strumvane E: TestUi failed: ",)
+
+
 def step_exit(program, home):
-    """"Exit": status 0, no error line, the placement saved."""
+    """"Exit": status 0, no error line but the expected ones, the placement saved."""
     program.send("Exit")
     try:
         status = program.process.wait(30)
@@ -229,7 +236,8 @@ def step_exit(program, home):
         raise StepFailed("the program did not end within 30 s of Exit")
     program.reader.join(5)
     check(status == 0, f"exit status {status}")
-    errors = [line for line in program.text() if line.startswith("Strumvane E: ")]
+    errors = [line for line in program.text()
+              if line.startswith("Strumvane E: ") and not line.startswith(EXPECTED_ERRORS)]
     check(not errors, "error lines: " + "; ".join(errors[:5]))
     pos = stored_config(home).get("mainWindow", {}).get("pos", {})
     check(pos.get("w") == WIDTH and pos.get("h") == HEIGHT, f"placement stored as {pos}")
@@ -239,12 +247,14 @@ def main():
     root = tempfile.mkdtemp(prefix="sv_e2e_")
     server = None
     program = None
+    platform = None
     try:
         step_no_display(root)
         server = XServer(WIDTH, HEIGHT)
         step_start_failure(root, server)
         home = make_home(os.path.join(root, "run"), WIDTH, HEIGHT)
         env = environment(server.display, home)
+        platform = Platform(root, home, env)
         program = Program(EXE, env)
         step_start(program, env)
         shot(env, "01-start")
@@ -254,6 +264,7 @@ def main():
         step_views(program, env, area, home)
         step_overview_playback(program, env, area)
         step_lyric_line(program, env)
+        run_platform_steps(program, env, platform, WIDTH, HEIGHT, shot)
         step_exit(program, home)
         print("e2e: every step passed")
         return 0
@@ -261,6 +272,8 @@ def main():
         print(f"e2e: FAILED: {failure}")
         return 1
     finally:
+        if platform is not None:
+            platform.stop()
         if program is not None:
             if program.process.poll() is None:
                 program.process.send_signal(signal.SIGTERM)
