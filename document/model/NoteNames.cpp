@@ -2,14 +2,17 @@
 
 namespace marqo {
 
-const std::vector<std::string> noteNames{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+// The tables are never destroyed: a worker still naming chords while the process exits must not
+// read freed names.
+const std::vector<std::string>& noteNames =
+    *new const std::vector<std::string>{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
-const std::map<std::string, int32_t> noteNameIndex{{"C", 0},  {"C#", 1}, {"D", 2},   {"D#", 3},
-                                                   {"E", 4},  {"F", 5},  {"F#", 6},  {"G", 7},
-                                                   {"G#", 8}, {"A", 9},  {"A#", 10}, {"B", 11}};
+const std::map<std::string, int32_t>& noteNameIndex = *new const std::map<std::string, int32_t>{
+    {"C", 0},  {"C#", 1}, {"D", 2},  {"D#", 3}, {"E", 4},   {"F", 5},
+    {"F#", 6}, {"G", 7},  {"G#", 8}, {"A", 9},  {"A#", 10}, {"B", 11}};
 
-const std::vector<std::wstring> noteNamesWide{L"C",  L"C#", L"D",  L"D#", L"E",  L"F",
-                                              L"F#", L"G",  L"G#", L"A",  L"A#", L"B"};
+const std::vector<std::wstring>& noteNamesWide = *new const std::vector<std::wstring>{
+    L"C", L"C#", L"D", L"D#", L"E", L"F", L"F#", L"G", L"G#", L"A", L"A#", L"B"};
 
 size_t noteIndexOf(int64_t noteNumber) {
     const int64_t r = noteNumber % 12;

@@ -12,11 +12,11 @@
 namespace marqo {
 
 // "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B".
-extern const std::vector<std::string> noteNames;
+extern const std::vector<std::string>& noteNames;
 // The same twelve names to their index.
-extern const std::map<std::string, int32_t> noteNameIndex;
+extern const std::map<std::string, int32_t>& noteNameIndex;
 // The names as wide text, for the views.
-extern const std::vector<std::wstring> noteNamesWide;
+extern const std::vector<std::wstring>& noteNamesWide;
 
 // The pitch class 0..11 of a note number; negative numbers count down from C (-1 is B).
 size_t noteIndexOf(int64_t noteNumber);
