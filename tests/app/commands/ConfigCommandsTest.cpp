@@ -13,13 +13,8 @@ namespace marqo {
 namespace {
 
 using testing::LogCapture;
+using testing::stateOf;
 using testing::TestApplication;
-
-CommandState stateOf(TestApplication& app, const std::string& line) {
-    CommandState result;
-    app.context->commands->queryState(line, [&](CommandState s) { result = s; });
-    return result;
-}
 
 TEST(ConfigCommands, LanguageAloneLogsTheCurrentCodeAndChangesNothing) {
     TestApplication app;

@@ -24,13 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::LogCapture;
+using testing::stateOf;
 using testing::TestApplication;
-
-CommandState stateOf(TestApplication& app, const std::string& line) {
-    CommandState result;
-    app.context->commands->queryState(line, [&](CommandState s) { result = s; });
-    return result;
-}
 
 std::shared_ptr<DocumentWrapper> openDocument(TestApplication& app, bool withTrackAndCover) {
     auto document = testing::makeDocument({1000, 1000});

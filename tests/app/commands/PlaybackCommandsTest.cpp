@@ -15,6 +15,7 @@
 namespace marqo {
 namespace {
 
+using testing::stateOf;
 using testing::TestApplication;
 
 const char* const kSpeedError =
@@ -29,12 +30,6 @@ std::shared_ptr<DocumentWrapper> openTenSeconds(TestApplication& app) {
 
 int32_t mixerState(TestApplication& app) {
     return app.mixer->state;
-}
-
-CommandState stateOf(TestApplication& app, const std::string& line) {
-    CommandState result;
-    app.context->commands->queryState(line, [&](CommandState s) { result = s; });
-    return result;
 }
 
 TEST(PlaybackCommands, PlayPauseAndItsAliasesStepThroughPlayingPausedAndPlayingAgain) {

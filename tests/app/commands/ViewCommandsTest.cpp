@@ -24,14 +24,9 @@ namespace marqo {
 namespace {
 
 using testing::LogCapture;
+using testing::stateOf;
 using testing::TestApplication;
 using testing::TestTablatureView;
-
-CommandState stateOf(TestApplication& app, const std::string& line) {
-    CommandState result;
-    app.context->commands->queryState(line, [&](CommandState s) { result = s; });
-    return result;
-}
 
 // Twelve measures of one second; Intro holds measures 0-3, Verse 4-11.
 std::shared_ptr<DocumentWrapper> openWithSections(TestApplication& app) {

@@ -253,4 +253,10 @@ void TestApplication::toggleFullScreen() {
     fullScreen = !fullScreen;
 }
 
+CommandState stateOf(TestApplication& app, const std::string& line) {
+    CommandState result;
+    app.context->commands->queryState(line, [&](CommandState s) { result = s; });
+    return result;
+}
+
 }  // namespace marqo::testing

@@ -163,4 +163,7 @@ class TestApplication : public TestAppFolder, public Application {
     std::atomic<int> wakeUpCount{0};
 };
 
+// The state the command registry reports for `line` (its default state for a line it does not know).
+CommandState stateOf(TestApplication& app, const std::string& line);
+
 }  // namespace marqo::testing
