@@ -99,8 +99,9 @@ void LibraryDatabase::updateMetadataAndCovers(const std::shared_ptr<AppContext>&
     for (const std::shared_ptr<LibraryDatabaseEntry>& entry : list) {
         try {
             nimbjson::json index;
-            const std::shared_ptr<CoverImg> coverImg =
-                DocumentLoader::readIndexAndCover(entry->getPath(), index);
+            // The cover task decodes the picture: it is not decoded here to check it first.
+            const std::shared_ptr<CoverImg> coverImg = DocumentLoader::readIndexAndCover(
+                entry->getPath(), index, DocumentLoader::CoverCheck::TypeOnly);
             const std::string uuid = entry->getUuid();
             if (!index.has("uuid") || index.at("uuid").asStringRef() != uuid) {
                 // The file now holds another document: its stored values no longer describe it.
@@ -187,7 +188,8 @@ std::optional<LibraryDatabase::Found> LibraryDatabase::scanFile(const std::share
                                                                 const fs::path& path) {
     try {
         nimbjson::json index;
-        const std::shared_ptr<CoverImg> coverImg = DocumentLoader::readIndexAndCover(path, index);
+        const std::shared_ptr<CoverImg> coverImg =
+            DocumentLoader::readIndexAndCover(path, index, DocumentLoader::CoverCheck::TypeOnly);
         if (!index.has("uuid")) return std::nullopt;
         const std::string uuid = index.at("uuid").asStringRef();
         // The uuid becomes a configuration key and part of a command line: only the canonical

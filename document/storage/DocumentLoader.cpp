@@ -38,13 +38,19 @@ CoverRef coverOf(const nimbjson::json& index) {
 
 // A cover entry named like one of the writer's own entries would make the document impossible to
 // save again (or read the wrong entry): such a cover is not taken.
-std::shared_ptr<CoverImg> readCover(DocZipContainerFile& container, const CoverRef& ref) {
+std::shared_ptr<CoverImg> readCover(DocZipContainerFile& container, const CoverRef& ref,
+                                    DocumentLoader::CoverCheck check = DocumentLoader::CoverCheck::Decode) {
     if (svd::isReservedEntryName(ref.name)) {
         logWarning("Document cover \"" + ref.name + "\" names a reserved entry; the cover is not loaded");
         return {};
     }
-    const std::vector<uint8_t> bytes = container.readEntry(ref.name, limits::kZipMaxImageEntryBytes);
-    return CoverImgLoader::fromBytes(bytes, ref.type, ref.name);
+    std::vector<uint8_t> bytes = container.readEntry(ref.name, limits::kZipMaxImageEntryBytes);
+    if (check == DocumentLoader::CoverCheck::Decode)
+        return CoverImgLoader::fromBytes(bytes, ref.type, ref.name);
+    // The check decodes the whole picture: a caller that decodes it anyway is spared the first pass.
+    if (ref.type == "png") return CoverImg::create(std::move(bytes), ref.name, CoverImg::kPng);
+    if (ref.type == "jpeg") return CoverImg::create(std::move(bytes), ref.name, CoverImg::kJpeg);
+    return {};
 }
 
 // A read-only stream buffer over bytes held elsewhere: the WAV reader walks the entry in place
@@ -208,13 +214,13 @@ std::shared_ptr<Document> DocumentLoader::reimport(const std::shared_ptr<Documen
 }
 
 std::shared_ptr<CoverImg> DocumentLoader::readIndexAndCover(const std::filesystem::path& path,
-                                                            nimbjson::json& index) {
+                                                            nimbjson::json& index, CoverCheck check) {
     DocZipContainerFile container = DocZipContainerFile::forReading(path);
     if (!container.hasEntry(svd::kIndexEntry)) throw InvalidFileFormat();
     index = readJsonEntry(container, svd::kIndexEntry);
     const CoverRef cover = coverOf(index);
     if (cover.name.empty()) return {};
-    return readCover(container, cover);
+    return readCover(container, cover, check);
 }
 
 void DocumentLoader::applyAdjustments(const nimbjson::json& doc) {

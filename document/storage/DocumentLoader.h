@@ -60,10 +60,15 @@ class DocumentLoader {
     std::shared_ptr<Document> reimport(const std::shared_ptr<Document>& old, Config& config,
                                        InProgressState& progress, const std::filesystem::path& tabPath);
 
+    // What readIndexAndCover checks of the cover's bytes: that they decode as the type the index
+    // names, or only that the type is "png" or "jpeg", for a caller that decodes them anyway.
+    enum class CoverCheck { Decode, TypeOnly };
+
     // Stores a copy of the container's parsed index.json in `index` and returns its cover, or an
     // empty pointer. Does not import the song.
     static std::shared_ptr<CoverImg> readIndexAndCover(const std::filesystem::path& path,
-                                                       nimbjson::json& index);
+                                                       nimbjson::json& index,
+                                                       CoverCheck check = CoverCheck::Decode);
 
     // Each lays one group of doc.json's members over the loader's document; a member that is
     // missing or of the wrong kind leaves its part as the import made it. None throws.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -513,6 +514,34 @@ TEST_F(DocumentLoaderTest, ReadIndexAndCoverDoesNotImportTheSong) {
 
     EXPECT_THROW(DocumentLoader::readIndexAndCover(dir / "missing.svd", index),
                  DocumentLoader::InvalidFileFormat);
+}
+
+// A caller that decodes the cover itself takes the bytes unchecked: only the type is looked at.
+TEST_F(DocumentLoaderTest, ReadIndexAndCoverCheckingOnlyTheTypeKeepsBytesThatDoNotDecode) {
+    Entries e = saved(*imported);
+    entry(e, "art.png") = "not a picture";
+    struct Row {
+        const char* type;
+        std::optional<int32_t> unchecked;  // the cover's type when one comes back unchecked
+    };
+    for (const Row& row :
+         {Row{"png", CoverImg::kPng}, Row{"jpeg", CoverImg::kJpeg}, Row{"jpg", std::nullopt}}) {
+        editJson(e, "index.json", [&](auto& j) {
+            j["cover"] = "art.png";
+            j["cover-type"] = row.type;
+        });
+        writeContainer(file, e);
+        nimbjson::json index;
+        EXPECT_EQ(DocumentLoader::readIndexAndCover(file, index), nullptr) << row.type;
+        const std::shared_ptr<CoverImg> cover =
+            DocumentLoader::readIndexAndCover(file, index, DocumentLoader::CoverCheck::TypeOnly);
+        ASSERT_EQ(cover != nullptr, row.unchecked.has_value()) << row.type;
+        if (!cover) continue;
+        EXPECT_EQ(cover->type, *row.unchecked);
+        EXPECT_EQ(cover->name, "art.png");
+        EXPECT_EQ(text(cover->data), "not a picture");
+        EXPECT_EQ(index.at("cover-type").asString(), row.type);
+    }
 }
 
 TEST_F(DocumentLoaderTest, ReimportKeepsIdentityAndAdjustments) {
