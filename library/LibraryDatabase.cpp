@@ -151,7 +151,7 @@ void LibraryDatabase::scanLibraryDirectory(const std::shared_ptr<AppContext>& ct
     // stored documents: the documents found become recent a batch at a time, so a first walk
     // over a large library stays fast while entries still appear as it goes.
     constexpr size_t kBatch = 100;
-    std::vector<Found> found;
+    std::vector<std::shared_ptr<LibraryDatabaseEntry>> found;
     enter(folder);
     while (!open.empty()) {
         fs::directory_iterator& it = open.back();
@@ -178,7 +178,12 @@ void LibraryDatabase::scanLibraryDirectory(const std::shared_ptr<AppContext>& ct
         statusError.clear();
         const bool regular = item.is_regular_file(statusError);
         if (statusError || !regular || path.extension().native() != ".svd") continue;
-        if (auto document = scanFile(ctx, path)) found.push_back(std::move(*document));
+        if (auto document = scanFile(ctx, path)) {
+            // The cover task goes at once: a batch holding the pictures read (each up to the zip
+            // entry cap) would hold gigabytes for a few small, highly compressed files.
+            if (document->coverImg) postCoverTask(ctx, document->entry, document->coverImg);
+            found.push_back(std::move(document->entry));
+        }
         if (found.size() >= kBatch) addFound(ctx, found);
     }
     addFound(ctx, found);
@@ -216,34 +221,30 @@ std::optional<LibraryDatabase::Found> LibraryDatabase::scanFile(const std::share
     }
 }
 
-void LibraryDatabase::addFound(const std::shared_ptr<AppContext>& ctx, std::vector<Found>& found) {
-    std::vector<Found> batch = std::move(found);
+void LibraryDatabase::addFound(const std::shared_ptr<AppContext>& ctx,
+                               std::vector<std::shared_ptr<LibraryDatabaseEntry>>& found) {
+    std::vector<std::shared_ptr<LibraryDatabaseEntry>> batch = std::move(found);
     found.clear();
     if (batch.empty()) return;
-    auto list = [this, &ctx](const Found& document) {
-        if (document.coverImg) postCoverTask(ctx, document.entry, document.coverImg);
-        addEntry(document.entry);
-    };
     std::vector<Config::RecentDocument> recent;
     recent.reserve(batch.size());
-    for (const Found& document : batch)
-        recent.push_back({document.entry->getUuid(), document.entry->getPath()});
+    for (const auto& entry : batch) recent.push_back({entry->getUuid(), entry->getPath()});
     try {
         ctx->config.addRecentDocuments(recent);
     } catch (const std::exception&) {
         // The configuration refused the batch: one at a time then, so that only a document it
         // cannot take (no library size, stored values that are not a group) is skipped.
-        for (const Found& document : batch) {
+        for (const auto& entry : batch) {
             try {
-                ctx->config.addRecentDocument(document.entry->getUuid(), document.entry->getPath());
+                ctx->config.addRecentDocument(entry->getUuid(), entry->getPath());
             } catch (const std::exception&) {
                 continue;
             }
-            list(document);
+            addEntry(entry);
         }
         return;
     }
-    for (const Found& document : batch) list(document);
+    for (const auto& entry : batch) addEntry(entry);
 }
 
 void LibraryDatabase::postCoverTask(const std::shared_ptr<AppContext>& ctx,

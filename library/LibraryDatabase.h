@@ -54,7 +54,7 @@ class LibraryDatabase {
     std::mutex updateMutex;
 
   private:
-    // A document the walk read, waiting to be listed with the others of its batch.
+    // A document the walk read, with its cover's bytes (not yet decoded).
     struct Found {
         std::shared_ptr<LibraryDatabaseEntry> entry;
         std::shared_ptr<CoverImg> coverImg;
@@ -62,9 +62,11 @@ class LibraryDatabase {
     // Reads one ".svd" file the walk met; nothing when it is no usable document.
     static std::optional<Found> scanFile(const std::shared_ptr<AppContext>& ctx,
                                          const std::filesystem::path& path);
-    // Makes the documents found recent in one configuration change, then lists them and starts
-    // their cover tasks; empties `found`.
-    void addFound(const std::shared_ptr<AppContext>& ctx, std::vector<Found>& found);
+    // Makes the documents found recent in one configuration change, then lists them; empties
+    // `found`. Their cover tasks were started as they were read (a document the configuration
+    // refuses then gets a cover nobody shows).
+    void addFound(const std::shared_ptr<AppContext>& ctx,
+                  std::vector<std::shared_ptr<LibraryDatabaseEntry>>& found);
     static void postCoverTask(const std::shared_ptr<AppContext>& ctx,
                               const std::shared_ptr<LibraryDatabaseEntry>& entry,
                               const std::shared_ptr<CoverImg>& coverImg);
