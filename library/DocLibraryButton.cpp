@@ -64,8 +64,8 @@ void DocLibraryButton::applySearch(const std::wstring& searchText) {
     if (searchText.empty()) {
         hidden = false;
     } else {
-        hidden = upperAscii(artist).find(searchText) == std::wstring::npos &&
-                 upperAscii(name).find(searchText) == std::wstring::npos;
+        hidden = searchedArtist.find(searchText) == std::wstring::npos &&
+                 searchedName.find(searchText) == std::wstring::npos;
     }
     if (hidden != wasHidden || !built) update();
 }
@@ -79,10 +79,12 @@ void DocLibraryButton::update() {
     const LibraryDatabaseEntry::Info info = e->getInfo();
     if (info.title != name) {
         name = info.title;
+        searchedName = upperAscii(name);
         buildNameText();
     }
     if (info.artist != artist) {
         artist = info.artist;
+        searchedArtist = upperAscii(artist);
         buildArtistText();
     }
     if (info.fileName != fileName) {

@@ -70,6 +70,10 @@ class DocLibraryButton : public LibraryButton, public std::enable_shared_from_th
     std::string name;
     std::string artist;
     std::string fileName;
+    // `name` and `artist` as the search compares them (wide, ASCII letters upper case): made when
+    // they change, not at every frame's search.
+    std::wstring searchedName;
+    std::wstring searchedArtist;
     bool built = false;
     bool coverSet = false;
     bool hidden = true;

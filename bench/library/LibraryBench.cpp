@@ -1,6 +1,6 @@
 // The library with 1,000 ".svd" files that have covers, written by the project's writer: the first
 // update, the time until the last cover is set, a second update with every file known, the peak
-// resident size, and the relayout of 1,000 document buttons.
+// resident size, and the relayout of 1,000 document buttons (with and without a search text).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -14,6 +14,7 @@
 #include "library/LibraryView.h"
 #include "tests/library/LibraryTestSupport.h"
 #include "tests/support/app/TestApplication.h"
+#include "views/KeyCombo.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ void BM_SecondUpdateAllKnown(benchmark::State& state) {
 }
 BENCHMARK(BM_SecondUpdateAllKnown)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The relayout of 1,000 document buttons, with a search text typed when `state.range(0)` is 1
+// (every button is searched at every frame then).
 void BM_Relayout1000Buttons(benchmark::State& state) {
     setLogSink([](std::string_view) {});
     marqo::testing::TestApplication app;
@@ -111,10 +114,21 @@ void BM_Relayout1000Buttons(benchmark::State& state) {
         view->getDatabase()->addEntry(entry);
     }
     view->update();
+    if (state.range(0) == 1) {
+        for (const int code : {'9', '9'}) {
+            KeyCombo key;
+            key.key = code;
+            view->onKey(key);
+        }
+        view->update();
+    }
     for (auto _ : state) view->relayoutDocButtons();
+    size_t shown = 0;
+    for (const auto& button : view->getDocButtons()) shown += !button->isHidden();
     state.counters["buttons"] = static_cast<double>(view->getDocButtons().size());
+    state.counters["shown"] = static_cast<double>(shown);
 }
-BENCHMARK(BM_Relayout1000Buttons)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Relayout1000Buttons)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
