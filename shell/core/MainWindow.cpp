@@ -31,10 +31,12 @@ nimbwin::Rect defaultPlacement(GtkWidget* handle) {
     if (monitor == nullptr) return {};
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
-    const int width = area.width * 2 / 3;
-    const int height = area.height * 2 / 3;
-    const int left = area.x + (area.width - width) / 2;
-    const int top = area.y + (area.height - height) / 2;
+    // The window library places windows in device pixels; GDK measures monitors in its own units.
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    const int width = area.width * scale * 2 / 3;
+    const int height = area.height * scale * 2 / 3;
+    const int left = area.x * scale + (area.width * scale - width) / 2;
+    const int top = area.y * scale + (area.height * scale - height) / 2;
     return {left, top, left + width, top + height};
 }
 

@@ -20,6 +20,7 @@ import tempfile
 import time
 
 from e2e_platform import Platform, run_platform_steps
+from e2e_scale import run_scale_two
 from e2e_support import (UUID, Program, StepFailed, XServer, check, click, environment, gl_area, make_home, pixel,
                          screenshot, stored_config, title, wait_for)
 
@@ -266,6 +267,7 @@ def main():
         step_lyric_line(program, env)
         run_platform_steps(program, env, platform, WIDTH, HEIGHT, shot)
         step_exit(program, home)
+        run_scale_two(EXE, root, ARTEFACTS, library_backdrop, first_button_centre)
         print("e2e: every step passed")
         return 0
     except StepFailed as failure:

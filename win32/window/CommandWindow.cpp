@@ -48,8 +48,9 @@ bool CommandWindow::createControl(const std::wstring& systemClass,
     if (!create(systemClass, text, style, rect, parentWindow)) return false;
     GtkWidget* area = parentWindow->client();
     if (GTK_IS_LAYOUT(area)) {
-        gtk_layout_put(GTK_LAYOUT(area), handle, rect.left, rect.top);
-        gtk_widget_set_size_request(handle, std::max(rect.width(), 0), std::max(rect.height(), 0));
+        gtk_layout_put(GTK_LAYOUT(area), handle, toGtkUnits(rect.left), toGtkUnits(rect.top));
+        gtk_widget_set_size_request(handle, std::max(toGtkUnits(rect.width()), 0),
+                                    std::max(toGtkUnits(rect.height()), 0));
     }
     gtk_widget_show_all(handle);
     if ((style & WS_VISIBLE) == 0 && (style & WS_CHILD) != 0) gtk_widget_hide(handle);

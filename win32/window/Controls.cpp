@@ -16,13 +16,15 @@ std::shared_ptr<Control> controlOf(gpointer handle) {
 }
 
 void setPixbufOf(GtkWidget* image, const std::shared_ptr<Bitmap>& bitmap) {
-    if (!bitmap) {
+    if (!bitmap || bitmap->width() <= 0 || bitmap->height() <= 0) {
         gtk_image_clear(GTK_IMAGE(image));
         return;
     }
-    GdkPixbuf* pixbuf = bitmap->makePixbuf();
-    gtk_image_set_from_pixbuf(GTK_IMAGE(image), pixbuf);
-    g_object_unref(pixbuf);
+    // One pixel of the bitmap is one device pixel: GTK shows it at its size over the scale.
+    cairo_surface_t* surface = bitmap->makeSurface();
+    cairo_surface_set_device_scale(surface, deviceScale(), deviceScale());
+    gtk_image_set_from_surface(GTK_IMAGE(image), surface);
+    cairo_surface_destroy(surface);
 }
 
 gboolean onFocusCommand(GtkWidget*, GdkEventFocus* event, gpointer handle) {

@@ -43,7 +43,9 @@ std::shared_ptr<Window> Window::CreateFullScreenGLWindow(PixelFormatHook hook, b
     window->gl_ = true;
     window->registerGLWindowClass();
     if (!window->create(window->className, L"", WS_POPUP | WS_VISIBLE,
-                        {area.x, area.y, area.x + area.width, area.y + area.height}, nullptr)) {
+                        {toDevice(area.x), toDevice(area.y), toDevice(area.x + area.width),
+                         toDevice(area.y + area.height)},
+                        nullptr)) {
         return window;
     }
     if (!hook || !hook(window, doubleBuffer)) window->setDefaultPixelFormat(doubleBuffer);

@@ -5,6 +5,7 @@
 
 #include "win32/window/Bitmap.h"
 #include "win32/window/Window.h"
+#include "win32/window/WindowInternal.h"
 
 namespace nimbwin {
 
@@ -14,10 +15,18 @@ void setColour(cairo_t* cr, COLORREF colour) {
     cairo_set_source_rgb(cr, redOf(colour) / 255.0, greenOf(colour) / 255.0, blueOf(colour) / 255.0);
 }
 
+// A window's context draws in device pixels, as the rest of the window layer measures.
+void drawInDevicePixels(cairo_t* cr) {
+    const double scale = deviceScale();
+    if (scale != 1) cairo_scale(cr, 1 / scale, 1 / scale);
+}
+
 }  // namespace
 
 PaintDC::PaintDC(cairo_t* cr, HWND window) : cr_(cr), window_(window) {
-    if (cr_ != nullptr) cairo_save(cr_);
+    if (cr_ == nullptr) return;
+    cairo_save(cr_);
+    drawInDevicePixels(cr_);
 }
 
 std::shared_ptr<PaintDC> PaintDC::FromWindow(const std::shared_ptr<WindowBase>& window) {
@@ -38,6 +47,7 @@ std::shared_ptr<PaintDC> PaintDC::FromWindow(const std::shared_ptr<WindowBase>& 
         G_GNUC_END_IGNORE_DEPRECATIONS
         dc->ownsCr_ = true;
         cairo_save(dc->cr_);
+        drawInDevicePixels(dc->cr_);
     }
     return dc;
 }

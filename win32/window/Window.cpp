@@ -160,8 +160,8 @@ void Window::setMinHeight(int height) {
 void Window::applyMinSize() {
     if (handle == nullptr || !GTK_IS_WINDOW(handle)) return;
     GdkGeometry geometry{};
-    geometry.min_width = minWidth.value_or(1);
-    geometry.min_height = minHeight.value_or(1);
+    geometry.min_width = std::max(toGtkUnits(minWidth.value_or(1)), 1);
+    geometry.min_height = std::max(toGtkUnits(minHeight.value_or(1)), 1);
     gtk_window_set_geometry_hints(GTK_WINDOW(handle), nullptr, &geometry, GDK_HINT_MIN_SIZE);
 }
 

@@ -27,6 +27,12 @@ std::shared_ptr<WindowBase> ownerOfWidget(GtkWidget* widget) {
     return {};
 }
 
+int deviceScale() {
+    GdkScreen* screen = gdk_screen_get_default();
+    GdkWindow* root = screen != nullptr ? gdk_screen_get_root_window(screen) : nullptr;
+    return root != nullptr ? std::max(gdk_window_get_scale_factor(root), 1) : 1;
+}
+
 GtkWindow* toplevelOf(HWND handle) {
     if (handle == nullptr) return nullptr;
     GtkWidget* top = gtk_widget_get_toplevel(handle);
@@ -99,12 +105,13 @@ Rect WindowBase::getClientRect() const {
     GtkWidget* area = client();
     if (area == nullptr) return {};
     if (gtk_widget_get_realized(area)) {
-        return {0, 0, gtk_widget_get_allocated_width(area), gtk_widget_get_allocated_height(area)};
+        return {0, 0, toDevice(gtk_widget_get_allocated_width(area)),
+                toDevice(gtk_widget_get_allocated_height(area))};
     }
     int w = 0, h = 0;
     gtk_widget_get_size_request(handle, &w, &h);
     if (GTK_IS_WINDOW(handle)) gtk_window_get_default_size(GTK_WINDOW(handle), &w, &h);
-    return {0, 0, std::max(w, 0), std::max(h, 0)};
+    return {0, 0, toDevice(std::max(w, 0)), toDevice(std::max(h, 0))};
 }
 
 Rect WindowBase::getWindowRect() const {
@@ -113,7 +120,7 @@ Rect WindowBase::getWindowRect() const {
         int x = 0, y = 0, w = 0, h = 0;
         gtk_window_get_position(GTK_WINDOW(handle), &x, &y);
         gtk_window_get_size(GTK_WINDOW(handle), &w, &h);
-        return {x, y, x + w, y + h};
+        return {toDevice(x), toDevice(y), toDevice(x + w), toDevice(y + h)};
     }
     GtkWidget* top = gtk_widget_get_toplevel(handle);
     int x = 0, y = 0;
@@ -126,7 +133,7 @@ Rect WindowBase::getWindowRect() const {
     }
     int w = gtk_widget_get_allocated_width(handle), h = gtk_widget_get_allocated_height(handle);
     if (!gtk_widget_get_realized(handle)) gtk_widget_get_size_request(handle, &w, &h);
-    return {x, y, x + w, y + h};
+    return {toDevice(x), toDevice(y), toDevice(x + w), toDevice(y + h)};
 }
 
 void WindowBase::screenToClient(int& x, int& y) const {
@@ -144,8 +151,8 @@ void WindowBase::screenToClient(int& x, int& y) const {
         ox += allocation.x;
         oy += allocation.y;
     }
-    x -= ox;
-    y -= oy;
+    x -= toDevice(ox);
+    y -= toDevice(oy);
 }
 
 void WindowBase::setRect(const Rect& rect, bool repaint) {
@@ -154,6 +161,10 @@ void WindowBase::setRect(const Rect& rect, bool repaint) {
 
 void WindowBase::move(int x, int y, int width, int height, bool repaint) {
     if (handle == nullptr) return;
+    if (x != CW_USEDEFAULT) x = toGtkUnits(x);
+    y = toGtkUnits(y);
+    width = toGtkUnits(width);
+    height = toGtkUnits(height);
     if (GTK_IS_WINDOW(handle)) {
         gtk_window_move(GTK_WINDOW(handle), x, y);
         gtk_window_resize(GTK_WINDOW(handle), std::max(width, 1), std::max(height, 1));
@@ -248,7 +259,8 @@ void WindowBase::releaseCapture() {}
 int WindowBase::getDpi() const {
     GdkScreen* screen = handle != nullptr ? gtk_widget_get_screen(handle) : gdk_screen_get_default();
     double resolution = screen != nullptr ? gdk_screen_get_resolution(screen) : -1;
-    return resolution > 0 ? static_cast<int>(resolution + 0.5) : 96;
+    // GTK's resolution is that of its own units; a device pixel is the scale factor smaller.
+    return (resolution > 0 ? static_cast<int>(resolution + 0.5) : 96) * deviceScale();
 }
 
 FontDesc WindowBase::getMessageFont() const {
@@ -297,7 +309,9 @@ void WindowBase::fillMonitor(const std::shared_ptr<WindowBase>& other) {
     if (monitor == nullptr) return;
     GdkRectangle geometry;
     gdk_monitor_get_geometry(monitor, &geometry);
-    setRect({geometry.x, geometry.y, geometry.x + geometry.width, geometry.y + geometry.height}, true);
+    setRect({toDevice(geometry.x), toDevice(geometry.y), toDevice(geometry.x + geometry.width),
+             toDevice(geometry.y + geometry.height)},
+            true);
 }
 
 void WindowBase::show() {

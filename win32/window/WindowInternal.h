@@ -13,6 +13,19 @@ namespace nimbwin {
 
 std::unordered_map<HWND, std::shared_ptr<WindowBase>>& windowRegistry();
 
+// The window layer speaks device pixels, as a per-monitor DPI-aware Windows program does:
+// rectangles, sizes, mouse positions and the DPI (96 x the factor). GTK lays out in its own
+// units, the device pixels divided by the screen's scale factor (GDK_SCALE); X11 has one factor
+// for the whole screen. These are the only conversions between the two.
+int deviceScale();
+inline int toDevice(int gtkUnits) {
+    return gtkUnits * deviceScale();
+}
+// Truncates toward zero, so a size never grows past what was asked for.
+inline int toGtkUnits(int devicePixels) {
+    return devicePixels / deviceScale();
+}
+
 // The result of the default handling that lets GTK's own handling of the event run.
 constexpr LRESULT kLetGtkHandle = static_cast<LRESULT>(0x4E494D42);
 

@@ -57,16 +57,18 @@ WPARAM buttonBit(guint button) {
 // A point of an event in the client area's coordinates.
 void clientPoint(GtkWidget* client, GdkWindow* eventWindow, double x, double y, double xRoot, double yRoot,
                  int& outX, int& outY) {
+    // GTK reports fractions of its units: the device pixel is the one under the pointer.
+    const double scale = deviceScale();
     GdkWindow* target = eventWindowOf(client);
     if (eventWindow == target || target == nullptr) {
-        outX = static_cast<int>(std::floor(x));
-        outY = static_cast<int>(std::floor(y));
+        outX = static_cast<int>(std::floor(x * scale));
+        outY = static_cast<int>(std::floor(y * scale));
         return;
     }
     int ox = 0, oy = 0;
     gdk_window_get_origin(target, &ox, &oy);
-    outX = static_cast<int>(std::floor(xRoot)) - ox;
-    outY = static_cast<int>(std::floor(yRoot)) - oy;
+    outX = static_cast<int>(std::floor(xRoot * scale)) - toDevice(ox);
+    outY = static_cast<int>(std::floor(yRoot * scale)) - toDevice(oy);
 }
 
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -157,7 +159,8 @@ gboolean onFocus(GtkWidget*, GdkEventFocus* event, gpointer data) {
 struct WindowSignals {
     static void sendSize(Window* window) {
         GtkWidget* client = window->client();
-        int w = gtk_widget_get_allocated_width(client), h = gtk_widget_get_allocated_height(client);
+        int w = toDevice(gtk_widget_get_allocated_width(client));
+        int h = toDevice(gtk_widget_get_allocated_height(client));
         windowProc(window->handle, WM_SIZE, window->sizeKind_, static_cast<LPARAM>(makeLong(w, h)));
     }
 
@@ -186,8 +189,9 @@ struct WindowSignals {
         if (notches == 0) return TRUE;
         notches = std::clamp(notches, -273, 273);  // the delta is a signed 16-bit word
         WPARAM w = makeLong(static_cast<int>(keyStateBits(event->state)), notches * 120);
-        LPARAM l = static_cast<LPARAM>(makeLong(static_cast<int>(std::floor(event->x_root)),
-                                                static_cast<int>(std::floor(event->y_root))));
+        const double scale = deviceScale();
+        LPARAM l = static_cast<LPARAM>(makeLong(static_cast<int>(std::floor(event->x_root * scale)),
+                                                static_cast<int>(std::floor(event->y_root * scale))));
         windowProc(asHandle(data), WM_MOUSEWHEEL, w, l);
         return TRUE;
     }
@@ -225,7 +229,8 @@ struct WindowSignals {
         if (allocation->x == window->lastX_ && allocation->y == window->lastY_) return;
         window->lastX_ = allocation->x;
         window->lastY_ = allocation->y;
-        windowProc(window->handle, WM_MOVE, 0, static_cast<LPARAM>(makeLong(allocation->x, allocation->y)));
+        windowProc(window->handle, WM_MOVE, 0,
+                   static_cast<LPARAM>(makeLong(toDevice(allocation->x), toDevice(allocation->y))));
     }
 
     // A top-level's client area on the screen.
@@ -238,7 +243,7 @@ struct WindowSignals {
         if (x != window->lastX_ || y != window->lastY_) {
             window->lastX_ = x;
             window->lastY_ = y;
-            windowProc(window->handle, WM_MOVE, 0, static_cast<LPARAM>(makeLong(x, y)));
+            windowProc(window->handle, WM_MOVE, 0, static_cast<LPARAM>(makeLong(toDevice(x), toDevice(y))));
         }
         return FALSE;
     }
@@ -382,10 +387,11 @@ GtkWidget* Window::buildNative(const std::wstring& title, DWORD style, const Rec
         gtk_box_pack_end(GTK_BOX(box_), body, TRUE, TRUE, 0);
         gtk_widget_show_all(box_);
         gtk_window_set_title(GTK_WINDOW(outer), wideToUtf8(title).c_str());
-        if (rect.left != CW_USEDEFAULT) gtk_window_move(GTK_WINDOW(outer), rect.left, rect.top);
+        if (rect.left != CW_USEDEFAULT)
+            gtk_window_move(GTK_WINDOW(outer), toGtkUnits(rect.left), toGtkUnits(rect.top));
         if (rect.right != CW_USEDEFAULT) {
-            gtk_window_set_default_size(GTK_WINDOW(outer), std::max(rect.right - rect.left, 1),
-                                        std::max(rect.bottom - rect.top, 1));
+            gtk_window_set_default_size(GTK_WINDOW(outer), std::max(toGtkUnits(rect.right - rect.left), 1),
+                                        std::max(toGtkUnits(rect.bottom - rect.top), 1));
         } else {
             gtk_window_set_default_size(GTK_WINDOW(outer), 640, 480);
         }
@@ -404,9 +410,9 @@ GtkWidget* Window::buildNative(const std::wstring& title, DWORD style, const Rec
 
 void Window::placeChild(GtkWidget* child, const Rect& rect) {
     if (client_ == nullptr || !GTK_IS_LAYOUT(client_)) return;
-    gtk_layout_put(GTK_LAYOUT(client_), child, rect.left, rect.top);
-    gtk_widget_set_size_request(child, std::max(rect.right - rect.left, 0),
-                                std::max(rect.bottom - rect.top, 0));
+    gtk_layout_put(GTK_LAYOUT(client_), child, toGtkUnits(rect.left), toGtkUnits(rect.top));
+    gtk_widget_set_size_request(child, std::max(toGtkUnits(rect.right - rect.left), 0),
+                                std::max(toGtkUnits(rect.bottom - rect.top), 0));
 }
 
 }  // namespace nimbwin

@@ -38,30 +38,35 @@ constexpr const char* kToolbar = R"({
     {"type": "playSpeed", "width": 220, "height": 28}
   ]}})";
 
-// The bytes of a pixbuf, row by row without padding.
-std::vector<uint8_t> pixbufBytes(GdkPixbuf* pixbuf) {
+// The bytes of an image surface, row by row without padding.
+std::vector<uint8_t> surfaceBytes(cairo_surface_t* surface) {
     std::vector<uint8_t> bytes;
-    if (pixbuf == nullptr) return bytes;
-    const int rowBytes = gdk_pixbuf_get_width(pixbuf) * gdk_pixbuf_get_n_channels(pixbuf);
-    const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
-    for (int row = 0; row < gdk_pixbuf_get_height(pixbuf); ++row) {
-        const guchar* start = pixels + row * gdk_pixbuf_get_rowstride(pixbuf);
+    if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return bytes;
+    cairo_surface_flush(surface);
+    const int rowBytes = cairo_image_surface_get_width(surface) * 4;
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    for (int row = 0; row < cairo_image_surface_get_height(surface); ++row) {
+        const unsigned char* start = pixels + row * cairo_image_surface_get_stride(surface);
         bytes.insert(bytes.end(), start, start + rowBytes);
     }
     return bytes;
 }
 
-// The image a button shows, as the bytes of its pixbuf.
+// The image a button shows, as the bytes of its surface.
 std::vector<uint8_t> shownImage(const ToolbarButton& button) {
     GtkWidget* image = gtk_button_get_image(GTK_BUTTON(button.nativeButton()->handle));
-    if (image == nullptr || gtk_image_get_storage_type(GTK_IMAGE(image)) != GTK_IMAGE_PIXBUF) return {};
-    return pixbufBytes(gtk_image_get_pixbuf(GTK_IMAGE(image)));
+    if (image == nullptr || gtk_image_get_storage_type(GTK_IMAGE(image)) != GTK_IMAGE_SURFACE) return {};
+    cairo_surface_t* surface = nullptr;
+    g_object_get(image, "surface", &surface, nullptr);
+    auto bytes = surfaceBytes(surface);
+    if (surface != nullptr) cairo_surface_destroy(surface);
+    return bytes;
 }
 
 std::vector<uint8_t> bitmapImage(const std::shared_ptr<nimbwin::Bitmap>& bitmap) {
-    GdkPixbuf* pixbuf = bitmap->makePixbuf();
-    auto bytes = pixbufBytes(pixbuf);
-    g_object_unref(pixbuf);
+    cairo_surface_t* surface = bitmap->makeSurface();
+    auto bytes = surfaceBytes(surface);
+    cairo_surface_destroy(surface);
     return bytes;
 }
 

@@ -130,7 +130,7 @@ TEST_F(WindowTest, ButtonImageSetAndCleared) {
     auto image = Bitmap::Create(2, 2, std::vector<uint8_t>(16, 200));
     auto button = Button::CreateWithImage(top, L"icon", image, {0, 0, 20, 20});
     GtkImage* holder = GTK_IMAGE(gtk_button_get_image(GTK_BUTTON(button->handle)));
-    EXPECT_EQ(gtk_image_get_storage_type(holder), GTK_IMAGE_PIXBUF);
+    EXPECT_EQ(gtk_image_get_storage_type(holder), GTK_IMAGE_SURFACE);
     button->setImage(nullptr);
     EXPECT_EQ(gtk_image_get_storage_type(holder), GTK_IMAGE_EMPTY);
 }
