@@ -53,6 +53,7 @@ MeasureView2d::MeasureView2d(std::shared_ptr<AppContext> context_, std::weak_ptr
       measure(std::move(measure_)),
       timeZoom(std::move(timeZoom_)),
       config(&config_) {
+    lineWidths = {config->lineThicknes, config->lineThicknes};
     beatMaterial = context->getMaterial(config->materialsPrefix + ".measure.beat");
     barlineMaterial = context->getMaterial(config->materialsPrefix + ".measure.barline");
 }
@@ -81,7 +82,7 @@ void MeasureView2d::updateVisibility(const std::shared_ptr<Node>& parent, const 
 
 void MeasureView2d::build(Measure& m) {
     const float d = config->lineDistance;
-    const float t = config->lineThicknes;
+    const float t = lineWidths.barLine;
     const std::string& prefix = config->materialsPrefix;
     const float w = rect.right - rect.left;
     const float h = rect.bottom - rect.top;
@@ -209,7 +210,8 @@ void MeasureView2d::stringLines(Measure& m) {
     const auto track = m.track.lock();
     if (!track) return;
     const float d = config->lineDistance;
-    const float t = config->lineThicknes;
+    const float t = lineWidths.stringLine;
+    const float depth = 1 - config->lineThicknes;
     const float w = rect.right - rect.left;
     const auto material = context->getMaterial(config->materialsPrefix + ".measure.string");
     const auto strings = static_cast<int64_t>(track->tuning.size());
@@ -217,7 +219,7 @@ void MeasureView2d::stringLines(Measure& m) {
         auto line = quad(node, 0, material);
         line->setUniform(brisel::Uniform("color", MeasureConfig::paletteColor(config->stringColors, i)),
                          false);
-        strip::placeScaled(*line, w, t, 1, -t, static_cast<float>(strings - 1 - i) * d - t, 1 - t);
+        strip::placeScaled(*line, w, t, 1, -t, static_cast<float>(strings - 1 - i) * d - t, depth);
     }
 }
 

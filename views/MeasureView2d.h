@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "views/Rect.h"
+#include "views/StripGeometry.h"
 
 namespace brisel {
 class Animator;
@@ -53,6 +54,9 @@ class MeasureView2d : public std::enable_shared_from_this<MeasureView2d> {
 
     // In the owner's track coordinates, written by the owner.
     Rect rect;
+    // The thickness of the string, bar and beat lines: the settings' line thickness unless the
+    // owner needs them thicker to cover a device pixel (written by the owner, read when building).
+    strip::LineWidths lineWidths;
     std::shared_ptr<AppContext> context;
     std::shared_ptr<brisel::Node> node;
     std::weak_ptr<brisel::Node> startGroup;

@@ -1,7 +1,7 @@
 #pragma once
 // Small shared steps of the 2D tablature strip's measure, event and note views: song
-// milliseconds to strip pixels, the turn of note and text nodes about the x axis, and placing a
-// quad by scale and translation.
+// milliseconds to strip pixels, the thickness of its lines, the turn of note and text nodes about
+// the x axis, and placing a quad by scale and translation.
 
 #include <cmath>
 #include <cstdint>
@@ -11,6 +11,13 @@
 #include "engine/scene/Node.h"
 
 namespace marqo::strip {
+
+// World thickness of the strip's lines: string lines across y, bar and beat lines across x.
+struct LineWidths {
+    float stringLine = 1;
+    float barLine = 1;
+    bool operator==(const LineWidths&) const = default;
+};
 
 // pps x ms / 1000, formed in double precision and then narrowed.
 inline float msToPixels(double pixelsPerSecond, int64_t ms) {

@@ -1,5 +1,7 @@
 #include "views/StripTrackView.h"
 
+#include <algorithm>
+
 #include "app/context/AppContext.h"
 #include "audio/PlaybackPosController.h"
 #include "audio/TimeZoomController.h"
@@ -7,6 +9,7 @@
 #include "document/model/MeasureHeader.h"
 #include "document/model/Track.h"
 #include "engine/scene/Node.h"
+#include "views/LineWidthFloor.h"
 #include "views/MeasureView2d.h"
 
 namespace marqo {
@@ -27,7 +30,8 @@ StripTrackView::StripTrackView(const StripViewKind& kind, std::shared_ptr<AppCon
       track(std::move(track_)),
       timeZoom(std::move(timeZoom_)),
       config(context->config, kind.section),
-      spaceAbove(context->config.getCachedFloat(kind.spaceAbove)) {
+      spaceAbove(context->config.getCachedFloat(kind.spaceAbove)),
+      lineWidths{config.lineThicknes, config.lineThicknes} {
     currentPos = std::move(currentPosition);
 }
 
@@ -55,6 +59,7 @@ void StripTrackView::layoutMeasures() {
         r.top = spaceAbove;
         r.right = toPixels(pps, header->getEndMs(), scrollTimeMs);
         r.bottom = bottom;
+        measureViews[i]->lineWidths = lineWidths;
     }
 }
 
@@ -86,6 +91,26 @@ void StripTrackView::update(const std::shared_ptr<brisel::Node>& parent, const R
     if (measureViews.empty()) rebuildMeasures();
     for (const auto& view : measureViews) view->updateVisibility(rootNode, visible);
     updateTrackViewPlayback(*this, animator);
+}
+
+void StripTrackView::fitLineWidths(const brisel::Matrix4f& projectionView, const brisel::Matrix4f& content,
+                                   int viewportWidth, int viewportHeight, const Rect& visible) {
+    const auto t = track.lock();
+    if (!t) return;
+    const float top = rect.top + spaceAbove;
+    const float bottom =
+        top + config.lineDistance * static_cast<float>(std::max<size_t>(t->tuning.size(), 1) - 1);
+    const strip::LineWidths floor =
+        strip::lineWidthFloor(projectionView, content, viewportWidth, viewportHeight,
+                              Rect{visible.left, top, visible.right, bottom}, 1 - config.lineThicknes);
+    // The settings' thickness stands unless the floor is clearly above it (not by rounding only,
+    // as for the flat view's one-pixel lines).
+    const auto pick = [t = config.lineThicknes](float needed) { return needed > t * 1.001f ? needed : t; };
+    const strip::LineWidths wanted{pick(floor.stringLine), pick(floor.barLine)};
+    if (wanted == lineWidths) return;
+    lineWidths = wanted;
+    for (const auto& view : measureViews) view->lineWidths = lineWidths;
+    clearMeasures();
 }
 
 std::shared_ptr<Marqo2dTrackView> Marqo2dTrackView::create(

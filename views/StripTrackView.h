@@ -14,12 +14,14 @@
 
 #include "views/MeasureConfig.h"
 #include "views/Rect.h"
+#include "views/StripGeometry.h"
 #include "views/StripViewKind.h"
 #include "views/TrackViewPlayback.h"
 
 namespace brisel {
 class Animator;
 class Node;
+struct Matrix4f;
 }  // namespace brisel
 
 namespace marqo {
@@ -51,6 +53,12 @@ class StripTrackView : public TrackViewPlayback {
     // `visible` (track coordinates) and fires the notes passed since the last frame.
     void update(const std::shared_ptr<brisel::Node>& parent, const Rect& visible,
                 const std::shared_ptr<brisel::Animator>& animator);
+    // Thickens the string, bar and beat lines where the settings' thickness would cover less than
+    // a device pixel anywhere in `visible` (track coordinates) under the scene pass's matrix
+    // `projectionView` and the content root's matrix `content`. A change clears the measure views,
+    // which build again with the new widths.
+    void fitLineWidths(const brisel::Matrix4f& projectionView, const brisel::Matrix4f& content,
+                       int viewportWidth, int viewportHeight, const Rect& visible);
 
     std::shared_ptr<AppContext> context;
     std::weak_ptr<Track> track;
@@ -62,6 +70,8 @@ class StripTrackView : public TrackViewPlayback {
     std::shared_ptr<brisel::Node> rootNode;
     int64_t scrollTimeMs = 0;
     float spaceAbove = 0;
+    // What the measure views draw their lines with (fitLineWidths).
+    strip::LineWidths lineWidths;
 };
 
 // The 2D view's track view, drawn with the "marqo2dView" settings.

@@ -24,6 +24,10 @@ constexpr float kNear = 1;
 constexpr float kFar = 200;
 // The flat view's depth range.
 constexpr float kFlatDepth = 10;
+// Transparent nodes sorted along z (the flat views' layering) or by their height in view space
+// (the perspective strip recedes upwards, so its farther nodes are drawn first).
+constexpr int32_t kSortAlongZ = 4;
+constexpr int32_t kSortInViewSpace = 6;
 
 std::shared_ptr<TimeZoomController> makeZoom(Config& config, const StripViewKind& kind) {
     const ZoomBounds b = ZoomBounds::sanitised(
@@ -55,11 +59,7 @@ void StripView::finishCreate(const std::shared_ptr<StripView>& view) {
 
 void StripView::buildScene() {
     contentRoot = brisel::Node::createChild(sceneRoot, 0);
-    if (kind.mirrorContentZ) {
-        brisel::Matrix4f mirror;
-        mirror.m[10] = -1;
-        contentRoot->setLocalMatrix(mirror);
-    }
+    contentRoot->setLocalMatrix(contentMatrix());
     marker = brisel::Node::createChild(sceneRoot, 0);
     marker->setMaterial(appContext->getMaterial("overview.marker.current"), false);
     onTrackChange();
@@ -115,6 +115,12 @@ Rect StripView::visibleRect() const {
     return {-50 * a, 0, 100 * a, 100};
 }
 
+brisel::Matrix4f StripView::contentMatrix() const {
+    brisel::Matrix4f m;
+    if (kind.mirrorContentZ) m.m[10] = -1;
+    return m;
+}
+
 brisel::Matrix4f StripView::viewMatrix() const {
     if (kind.orthographic) return {};
     brisel::Vector3f up{0, 0, -1};
@@ -154,7 +160,11 @@ void StripView::update() {
         applyLayout();
         invalidated = false;
     }
-    if (trackView && contentRoot) trackView->update(contentRoot, visibleRect(), animator);
+    if (trackView && contentRoot) {
+        trackView->fitLineWidths(projectionView(), contentMatrix(), renderingState->viewportWidth,
+                                 renderingState->viewportHeight, visibleRect());
+        trackView->update(contentRoot, visibleRect(), animator);
+    }
     if (kind.orthographic) position = currentPos->position();
     updateHud(position);
 }
@@ -164,7 +174,7 @@ void StripView::draw() {
     state.clearColour = backgroundColour;
     state.setViewportSize(static_cast<int>(rect.width()), static_cast<int>(rect.height()));
     state.shadowsEnabled = false;
-    if (kind.setsSortMode) state.sortMode = 4;
+    state.sortMode = kind.setsSortMode ? kSortAlongZ : kSortInViewSpace;
     state.projection = projectionView();
     state.view = viewMatrix();
     state.clearColourEnabled = true;

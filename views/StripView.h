@@ -45,6 +45,8 @@ class StripView : public MarqoView {
     // The projection (times the view matrix) and the view matrix of the scene pass.
     brisel::Matrix4f projectionView() const;
     brisel::Matrix4f viewMatrix() const;
+    // The content root's matrix: identity, or the 2.5D view's mirror of z.
+    brisel::Matrix4f contentMatrix() const;
 
     const StripViewKind& kind;
     std::shared_ptr<brisel::Node> marker;

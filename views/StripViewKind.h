@@ -38,7 +38,8 @@ struct StripViewKind {
     bool visibleIsViewRect;
     // Orthographic pixels with an identity view; otherwise the perspective camera.
     bool orthographic;
-    // The scene pass sets sort mode 4; otherwise it keeps the mode the HUD pass left.
+    // The scene pass sorts transparent nodes along z (mode 4, the flat layering); otherwise by
+    // view space (mode 6), so that the perspective strip's nearer notes cover the farther ones.
     bool setsSortMode;
 };
 
