@@ -33,13 +33,31 @@ std::shared_ptr<nimbwin::Bitmap> loadPngBitmap(const std::filesystem::path& file
     return nimbwin::Bitmap::Create(static_cast<int>(image.width), static_cast<int>(image.height), buffer);
 }
 
+namespace {
+
+// The rasteriser draws without anti-aliasing: the icon is drawn at this many times the asked
+// size and averaged down, so its edges are smooth at any size. (Drawn at its viewBox size and
+// stretched, a 24-pixel icon on a 192-DPI toolbar or the logo came out soft or blocky.)
+constexpr int kSupersampling = 4;
+
+// The side the icon is drawn at for a bitmap of `size`: within the renderer's caps.
+int renderSide(int size) {
+    const int64_t side = int64_t(size) * kSupersampling;
+    if (side <= marqo::limits::kSvgMaxImageSide && side * side <= marqo::limits::kSvgMaxImagePixels)
+        return int(side);
+    return size;
+}
+
+}  // namespace
+
 std::shared_ptr<nimbwin::Bitmap> loadSvgBitmap(const std::filesystem::path& file, int size) {
     size = std::clamp<int>(size, 0, int(marqo::limits::kSvgMaxImageSide));
+    if (size == 0) return nimbwin::Bitmap::CreateBlank(0, 0);
     try {
         nimbxml::xml document(nimbxml::xml::kDocument);
         if (document.load(marqo::wideFromUtf8(file.string()))) {
             nimbsvg::SvgDocument svg(document);
-            const std::optional<nimbsvg::RasterImage>& image = svg.renderNatural();
+            const std::optional<nimbsvg::RasterImage>& image = svg.render(renderSide(size), renderSide(size));
             if (image && image->width > 0 && image->height > 0) {
                 // 0xAARRGGBB in memory order is blue, green, red, alpha: the bitmap's layout.
                 std::vector<uint8_t> bytes(image->pixels.size() * 4);

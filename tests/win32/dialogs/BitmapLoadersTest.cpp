@@ -85,6 +85,30 @@ TEST_F(BitmapLoaders, SvgIconIsRenderedAtTheRequestedSize) {
     EXPECT_GT(opaque, 16);
 }
 
+// Above its viewBox size (the logo at 128 pixels from a 64-pixel box, toolbar icons at 192 DPI)
+// an icon is drawn at the asked size: smooth edges one pixel wide, not stretched pixel blocks.
+TEST_F(BitmapLoaders, SvgAboveItsViewBoxSizeHasSmoothOnePixelEdges) {
+    constexpr int kSide = 128;
+    auto bitmap = loadSvgBitmap(fs::path(SV_SOURCE_DIR) / "assets/icon.svg", kSide);
+    ASSERT_TRUE(bitmap);
+    const std::vector<uint8_t> pixels = bitmap->getPixels();
+    ASSERT_EQ(pixels.size(), std::size_t(kSide) * kSide * 4);
+    auto alpha = [&](int x, int y) { return pixels[(std::size_t(y) * kSide + x) * 4 + 3]; };
+    int partial = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) partial += alpha(x, y) > 0 && alpha(x, y) < 255;
+    EXPECT_GT(partial, kSide) << "no anti-aliased edge";
+    // The shield's left edge across its middle row.
+    const int row = kSide / 2;
+    int firstCovered = -1, firstOpaque = -1;
+    for (int x = 0; x < kSide && firstOpaque < 0; ++x) {
+        if (firstCovered < 0 && alpha(x, row) > 0) firstCovered = x;
+        if (alpha(x, row) == 255) firstOpaque = x;
+    }
+    ASSERT_GE(firstCovered, 0);
+    EXPECT_LE(firstOpaque - firstCovered, 1);
+}
+
 TEST_F(BitmapLoaders, UnusableSvgGivesABlankBitmapOfTheSize) {
     const fs::path files[] = {
         dir / "missing.svg",
