@@ -299,8 +299,10 @@ void Config::set(const fs::path& keyPath, json value) {
         std::lock_guard lock(mutex_);
         // Checked first, so a refused set changes neither tree.
         // The defaults count too: a value the next load could not merge over them is refused.
-        if (targetHoldsObject(userData_, parts) || targetHoldsObject(effective_, parts) ||
-            targetHoldsObject(defaults_, parts)) {
+        // A null replaces anything, so it is never refused.
+        if (value.type() != Type::Null &&
+            (targetHoldsObject(userData_, parts) || targetHoldsObject(effective_, parts) ||
+             targetHoldsObject(defaults_, parts))) {
             throw nimbjson::InvalidType();
         }
         json patch = std::move(value);
@@ -332,6 +334,9 @@ void Config::setBool(const fs::path& keyPath, bool value) {
 }
 void Config::setInt(const fs::path& keyPath, std::int32_t value) {
     set(keyPath, json(static_cast<int>(value)));
+}
+void Config::setNull(const fs::path& keyPath) {
+    set(keyPath, json());
 }
 void Config::setInt64(const fs::path& keyPath, std::int64_t value) {
     set(keyPath, json(static_cast<long long>(value)));

@@ -101,6 +101,10 @@ class Config {
     void setBool(const std::filesystem::path& keyPath, bool value);
     void setInt(const std::filesystem::path& keyPath, std::int32_t value);
     void setInt64(const std::filesystem::path& keyPath, std::int64_t value);
+    // Stores null in place of whatever the user data holds there, a group of settings too (every
+    // merge takes a null), so a value of the wrong kind can be written anew; readers then see
+    // null and typed getters give their fallback.
+    void setNull(const std::filesystem::path& keyPath);
 
     // The same at "documents/<uuid>/<key>". A uuid not in canonical form is refused with an
     // error line and nothing changes.

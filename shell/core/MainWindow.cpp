@@ -2,12 +2,15 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "app/context/AppContext.h"
 #include "app/context/GlobalApplication.h"
 #include "app/core/Application.h"
 #include "foundation/base/Log.h"
+#include "shell/core/WindowPlacement.h"
 #include "views/KeyCombo.h"
 #include "views/ViewGL.h"
 #include "win32/window/Icon.h"
@@ -17,6 +20,11 @@
 namespace marqo {
 
 namespace {
+
+constexpr const char* kPlacementX = "mainWindow/pos/x";
+constexpr const char* kPlacementY = "mainWindow/pos/y";
+constexpr const char* kPlacementW = "mainWindow/pos/w";
+constexpr const char* kPlacementH = "mainWindow/pos/h";
 
 // Two thirds of the work area of the monitor the window is on (else the primary one), centred
 // in it: where a window without a stored size opens.
@@ -90,23 +98,34 @@ void MainWindow::create(std::shared_ptr<PlaybackSpeedController> speedController
 
 void MainWindow::restorePlacement() {
     Config& config = appContext->config;
-    const int x = config.getInt("mainWindow/pos/x", 0);
-    const int y = config.getInt("mainWindow/pos/y", 0);
-    const int w = config.getInt("mainWindow/pos/w", 0);
-    const int h = config.getInt("mainWindow/pos/h", 0);
-    if (w != 0 && h != 0) {
-        if (w < 0) {
-            window->showMaximized();
-        } else {
-            window->move(x, y, w, h, true);
-            window->show();
-        }
+    const std::optional<WindowPlacement> stored = readWindowPlacement(
+        config.get(kPlacementX), config.get(kPlacementY), config.get(kPlacementW), config.get(kPlacementH));
+    if (stored && stored->kind == WindowPlacement::Kind::Maximized) {
+        window->showMaximized();
+        return;
+    }
+    if (stored && stored->kind == WindowPlacement::Kind::Rect) {
+        window->move(stored->x, stored->y, stored->width, stored->height, true);
+        window->show();
         return;
     }
     const nimbwin::Rect placement = defaultPlacement(window->handle);
-    if (placement.right > placement.left && placement.bottom > placement.top)
-        window->setRect(placement, true);
+    const bool placed = placement.right > placement.left && placement.bottom > placement.top;
+    if (placed) window->setRect(placement, true);
     window->show();
+    if (stored) return;
+    // A hand-edited file: the values are written anew with the placement used, so the next
+    // start (and the size and move handlers, which cannot write over a group) finds numbers.
+    logWarning("The stored main window placement is unusable; the window opens at its default placement");
+    const nimbwin::Rect used = placed ? placement : nimbwin::Rect{};
+    const std::pair<const char*, int> values[] = {{kPlacementX, used.left},
+                                                  {kPlacementY, used.top},
+                                                  {kPlacementW, used.right - used.left},
+                                                  {kPlacementH, used.bottom - used.top}};
+    for (const auto& [key, value] : values) {
+        config.setNull(key);
+        config.setInt(key, value);
+    }
 }
 
 std::wstring MainWindow::titleText(const std::wstring& documentName, bool modified) {
@@ -219,18 +238,18 @@ void MainWindow::onSize(int, int, nimbwin::WindowShowStyle style) {
     window->postMessage(kRelayoutMessage, 0, 0);
     Config& config = appContext->config;
     if (style == nimbwin::WindowShowStyle::Maximized) {
-        config.setInt("mainWindow/pos/w", -1);
+        config.setInt(kPlacementW, -1);
         return;
     }
     const nimbwin::Rect r = window->getWindowRect();
-    config.setInt("mainWindow/pos/w", r.right - r.left);
-    config.setInt("mainWindow/pos/h", r.bottom - r.top);
+    config.setInt(kPlacementW, r.right - r.left);
+    config.setInt(kPlacementH, r.bottom - r.top);
 }
 
 void MainWindow::onMove(int, int) {
     const nimbwin::Rect r = window->getWindowRect();
-    appContext->config.setInt("mainWindow/pos/x", r.left);
-    appContext->config.setInt("mainWindow/pos/y", r.top);
+    appContext->config.setInt(kPlacementX, r.left);
+    appContext->config.setInt(kPlacementY, r.top);
 }
 
 nimbwin::LRESULT MainWindow::onDpiChanged(int dpi, const nimbwin::Rect&) {

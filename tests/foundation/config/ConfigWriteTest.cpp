@@ -55,6 +55,20 @@ TEST_F(ConfigFixture, ASetOntoAGroupOfSettingsIsRefusedWithNothingChanged) {
     EXPECT_EQ(config->getInt("mine/k", 0), 1);
 }
 
+TEST_F(ConfigFixture, ANullReplacesAGroupOfTheUserDataSoANumberCanFollow) {
+    asset("config/a.json", R"({"pos": {"h": 0}})");
+    user(R"({"pos": {"h": {"a": 1}}})");
+    auto config = makeConfig();
+    EXPECT_THROW(config->setInt("pos/h", 2), nimbjson::InvalidType);
+    config->setNull("pos/h");
+    EXPECT_EQ(config->get("pos/h").type(), nimbjson::Type::Null);
+    EXPECT_EQ(config->getInt("pos/h", 7), 7);
+    config->setInt("pos/h", 2);
+    config->saveUserData();
+    config->load();
+    EXPECT_EQ(config->getInt("pos/h", 0), 2);
+}
+
 TEST_F(ConfigFixture, PerDocumentValuesLiveUnderTheDocumentsUuid) {
     asset("config/a.json", R"({"a": 1})");
     auto config = makeConfig();

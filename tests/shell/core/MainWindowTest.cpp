@@ -11,6 +11,7 @@
 #include "tests/shell/rendering/RenderingFixture.h"
 #include "tests/shell/ui/ShellUiFixture.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/LogCapture.h"
 #include "win32/window/Keys.h"
 #include "win32/window/Window.h"
 
@@ -75,6 +76,77 @@ TEST_F(MainWindowTest, MaximizedPlacementLeavesStoredPositionUnused) {
     create(app);
     const nimbwin::Rect r = app.getMainWindow().window->getWindowRect();
     EXPECT_FALSE(r.left == 40 && r.top == 30 && r.bottom - r.top == 500);
+}
+
+// A placement the user file cannot hold (a hand edit, or a value past what X can place) opens
+// the window at the default placement with one warning, and the user data then holds numbers
+// again: the size and move handlers can store the window's placement over them and the next
+// start reads a usable one.
+struct PlacementCase {
+    std::string name;
+    std::string pos;
+    enum { Stored, Maximized, Default } opens;
+    bool warns;
+};
+
+TEST_F(MainWindowTest, StoredPlacementOfEveryKindOpensAUsableWindowAndIsStoredAsNumbers) {
+    const PlacementCase cases[] = {
+        {"stored rectangle", R"({"x": 40, "y": 30, "w": 700, "h": 500})", PlacementCase::Stored, false},
+        {"whole numbers written as fractions", R"({"x": 40.0, "y": 30, "w": 700, "h": 500.0})",
+         PlacementCase::Stored, false},
+        {"maximized", R"({"x": 40, "y": 30, "w": -1, "h": 500})", PlacementCase::Maximized, false},
+        {"no stored size", R"({"x": 40, "y": 30, "w": 0, "h": 500})", PlacementCase::Default, false},
+        {"values of every wrong kind", R"({"x": "a", "y": [], "w": null, "h": {}})", PlacementCase::Default,
+         true},
+        {"a group in place of the height", R"({"x": 40, "y": 30, "w": 700, "h": {"a": 1}})",
+         PlacementCase::Default, true},
+        {"width of 2^31", R"({"x": 40, "y": 30, "w": 2147483648, "h": 500})", PlacementCase::Default, true},
+        {"width of 2^32 + 700", R"({"x": 40, "y": 30, "w": 4294967996, "h": 500})", PlacementCase::Default,
+         true},
+        {"fractional width", R"({"x": 40, "y": 30, "w": 700.5, "h": 500})", PlacementCase::Default, true},
+        {"width below -1", R"({"x": 40, "y": 30, "w": -2, "h": 500})", PlacementCase::Default, true},
+        {"negative height", R"({"x": 40, "y": 30, "w": 700, "h": -500})", PlacementCase::Default, true},
+        {"left edge past X's range", R"({"x": 40000, "y": 30, "w": 700, "h": 500})", PlacementCase::Default,
+         true},
+        {"top edge past X's range", R"({"x": 40, "y": -40000, "w": 700, "h": 500})", PlacementCase::Default,
+         true},
+        {"height past X's range", R"({"x": 40, "y": 30, "w": 700, "h": 1e300})", PlacementCase::Default,
+         true},
+    };
+    const char* keys[] = {"mainWindow/pos/x", "mainWindow/pos/y", "mainWindow/pos/w", "mainWindow/pos/h"};
+    GdkRectangle area;
+    gdk_monitor_get_workarea(gdk_display_get_primary_monitor(gdk_display_get_default()), &area);
+    for (const PlacementCase& c : cases) {
+        LogCapture capture;
+        ShellApp app(R"({"mainWindow": {"pos": )" + c.pos + "}}");
+        create(app);
+        MainWindow& window = app.getMainWindow();
+        Config& config = app.context->config;
+        // The size and move handlers have run when the window's placement is stored.
+        const bool stored = app.pumpUntil([&] {
+            const nimbwin::Rect r = window.window->getWindowRect();
+            if (c.opens == PlacementCase::Maximized) return config.getInt(keys[2], 0) == -1;
+            return config.getInt(keys[2], 0) == r.right - r.left &&
+                   config.getInt(keys[3], 0) == r.bottom - r.top && config.getInt(keys[0], -1) == r.left;
+        });
+        EXPECT_TRUE(stored) << c.name;
+        const nimbwin::Rect r = window.window->getWindowRect();
+        if (c.opens == PlacementCase::Stored) {
+            EXPECT_EQ(r.left, 40) << c.name;
+            EXPECT_EQ(r.right - r.left, 700) << c.name;
+            EXPECT_EQ(r.bottom - r.top, 500) << c.name;
+        } else if (c.opens == PlacementCase::Default) {
+            EXPECT_EQ(r.right - r.left, area.width * 2 / 3) << c.name;
+            EXPECT_EQ(r.bottom - r.top, area.height * 2 / 3) << c.name;
+        }
+        EXPECT_EQ(capture.countWithPrefix("Strumvane W: "), c.warns ? 1u : 0u) << c.name;
+        EXPECT_EQ(capture.countWithPrefix("Strumvane E: "), 0u) << c.name;
+        // What the next start reads back.
+        config.saveUserData();
+        config.load();
+        for (const char* key : keys)
+            EXPECT_EQ(config.get(key).type(), nimbjson::Type::Integer) << c.name << ": " << key;
+    }
 }
 
 TEST_F(MainWindowTest, MovingAndResizingStoreThePlacement) {
