@@ -1,7 +1,9 @@
 #include "app/commands/PlaybackCommands.h"
 
-#include <sstream>
+#include <limits>
+#include <optional>
 
+#include "app/commands/CommandNumber.h"
 #include "app/context/NoDocumentException.h"
 #include "app/core/Application.h"
 #include "audio/AudioMixer.h"
@@ -12,19 +14,6 @@
 #include "foundation/base/Log.h"
 
 namespace marqo {
-
-namespace {
-
-// A word read as formatted stream input reads an int: leading blanks, a sign, digits; what
-// follows the digits is ignored and a word without a leading number gives 0.
-int readStreamInt(const std::string& word) {
-    std::istringstream in(word);
-    int value = 0;
-    in >> value;
-    return value;
-}
-
-}  // namespace
 
 const std::string CmdPlayPause::NAME = "PlayPause";
 const std::string CmdRestart::NAME = "Restart";
@@ -147,19 +136,22 @@ MARQO_COMMAND_TEXTS(CmdSpeed, "[ Up [value] | Down [value] | [value] ] - Changes
 void CmdSpeed::execute(Application* app, const std::vector<std::string>& words) const {
     if (!app) return;
     if (words.size() == 3) {
-        const int step = readStreamInt(words[2]);
-        // Keywords are compared case-sensitively; a step of 0 is refused by changeSpeed.
-        if (words[1] == "Up") {
-            app->changeSpeed(step, step);
+        const std::optional<int> step = readStreamInt(words[2]);
+        // Keywords are compared case-sensitively; a step of 0 is refused by changeSpeed. A step
+        // outside the int range, or one whose negation is not an int, is refused here.
+        if (step && words[1] == "Up") {
+            app->changeSpeed(*step, *step);
             return;
         }
-        if (words[1] == "Down") {
-            app->changeSpeed(-step, step);
+        if (step && *step != std::numeric_limits<int>::min() && words[1] == "Down") {
+            app->changeSpeed(-*step, *step);
             return;
         }
     } else if (words.size() == 2) {
-        app->setSpeed(readStreamInt(words[1]));
-        return;
+        if (const std::optional<int> percent = readStreamInt(words[1])) {
+            app->setSpeed(*percent);
+            return;
+        }
     }
     logError("Invalid speed params, expedted: Speed [Up|Down] value | Speed value");
 }

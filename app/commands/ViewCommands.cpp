@@ -1,9 +1,9 @@
 #include "app/commands/ViewCommands.h"
 
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 
+#include "app/commands/CommandNumber.h"
 #include "app/commands/PlaybackCommands.h"
 #include "app/context/ViewNames.h"
 #include "app/core/Application.h"
@@ -27,16 +27,13 @@ std::shared_ptr<MarqoView> currentMarqoView(Application* app) {
 
 // The track a "Track" word asks for from the track `current`: "Up" or "-" the one before,
 // "Down" or "+" the one after (compared exactly), a word beginning with a digit the number it
-// begins with (read as a stream reads an int: a value past the int range reads as its limit);
-// nothing for any other word. Not clamped.
+// begins with (read as a stream reads an int); nothing for any other word and for a number past
+// the int range. Not clamped.
 std::optional<int64_t> trackTarget(const std::string& word, int32_t current) {
     if (word == "Up" || word == "-") return int64_t{current} - 1;
     if (word == "Down" || word == "+") return int64_t{current} + 1;
     if (word.empty() || word[0] < '0' || word[0] > '9') return std::nullopt;
-    std::istringstream in(word);
-    int number = 0;
-    in >> number;
-    return number;
+    return readStreamInt(word);
 }
 
 // Stores `name` as the document's "view" and shows the view of slot `slot`; false without a
@@ -150,12 +147,14 @@ void CmdCamPos::execute(Application* app, const std::vector<std::string>& words)
         app ? std::dynamic_pointer_cast<Marqo3dView>(app->getCurrentView()) : nullptr;
     if (!view || words.size() != 2) return;
     // Read as a stream reads an int: a word that does not begin with a number is 0, which lets
-    // the camera follow the notes again.
-    std::istringstream in(words[1]);
-    int fret = 0;
-    in >> fret;
+    // the camera follow the notes again; a number beyond the int range is refused.
+    const std::optional<int> fret = readStreamInt(words[1]);
+    if (!fret) {
+        logError("Invalid argument: " + words[1]);
+        return;
+    }
     // The view posts the change to the rendering thread.
-    view->fixCameraOnFret(fret);
+    view->fixCameraOnFret(*fret);
 }
 
 CommandState CmdCamPos::state(Application* app, const std::vector<std::string>&) const {

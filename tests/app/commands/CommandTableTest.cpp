@@ -8,8 +8,13 @@
 #include "app/commands/FileCommands.h"
 #include "app/commands/PlaybackCommands.h"
 #include "app/commands/ViewCommands.h"
+#include "app/core/DocumentWrapper.h"
+#include "audio/PlaybackPosController.h"
+#include "audio/PlaybackSpeedController.h"
+#include "audio/SelectedTrackController.h"
 #include "document/model/Document.h"
 #include "tests/support/CommandNames.h"
+#include "tests/support/GpFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/app/TestApplication.h"
 
@@ -202,6 +207,100 @@ TEST(CommandTable, StaticRunsExecuteTheirLinesThroughTheRegistry) {
               (std::vector<std::string>{"Library", "Overview", "PlayPause", "ReimportFrom", "Save", "SaveAs",
                                         "Stop", "FFmpegSettings", "CheckUpdate showNoUpdateDlg",
                                         "CheckUpdate ", "Exit Quit"}));
+}
+
+// Every command that takes a number, with the extreme numbers a line can hold: each is read
+// into the int it is meant for, or the line is refused with the command's own error line (or,
+// for the commands whose number converts as std::stoi does, fails at the command boundary) and
+// changes nothing.
+TEST(CommandTable, NumberWordsAtAndBeyondTheIntLimitsAreReadOrRefused) {
+    enum Outcome { Runs, Refused, Fails };
+    struct Row {
+        std::string line;
+        Outcome outcome;
+        std::string error;  // the refused line's error line
+    };
+    const std::string speedError =
+        "Strumvane E: Invalid speed params, expedted: Speed [Up|Down] value | Speed value";
+    const std::string intMin = "-2147483648", intMax = "2147483647";
+    const std::vector<std::string> beyond = {"-2147483649", "2147483648", "99999999999999999999"};
+    std::vector<Row> rows;
+    for (const std::string& n : {intMin, intMax}) {
+        rows.push_back({"Speed " + n, Runs, ""});
+        rows.push_back({"Speed Up " + n, Runs, ""});
+        rows.push_back({"CamPos " + n, Runs, ""});
+        rows.push_back({"SetSection " + n, Runs, ""});
+        rows.push_back({"Move to " + n + " ms", Runs, ""});
+        rows.push_back({"Move by " + n + " ms", Runs, ""});
+        rows.push_back({"Move to " + n + " measure", Runs, ""});
+        rows.push_back({"Move by " + n + " measure", Runs, ""});
+        rows.push_back({"Move start to " + n + " measure", Runs, ""});
+        rows.push_back({"Move stop by " + n + " ms", Runs, ""});
+    }
+    // Its negation is no int.
+    rows.push_back({"Speed Down " + intMin, Refused, speedError});
+    rows.push_back({"Speed Down " + intMax, Runs, ""});
+    rows.push_back({"Track " + intMax, Runs, ""});
+    // A track word must begin with a digit.
+    rows.push_back({"Track " + intMin, Refused, "Strumvane E: Invalid argument: " + intMin});
+    for (const std::string& n : beyond) {
+        rows.push_back({"Speed " + n, Refused, speedError});
+        rows.push_back({"Speed Up " + n, Refused, speedError});
+        rows.push_back({"Speed Down " + n, Refused, speedError});
+        rows.push_back({"Track " + n, Refused, "Strumvane E: Invalid argument: " + n});
+        rows.push_back({"CamPos " + n, Refused, "Strumvane E: Invalid argument: " + n});
+        rows.push_back({"SetSection " + n, Fails, ""});
+        rows.push_back({"SelectLyricLine " + n, Fails, ""});
+        // A word that is no int is no amount: the move goes by or to 0.
+        rows.push_back({"Move by " + n + " ms", Runs, ""});
+        rows.push_back({"Move to " + n + " measure", Runs, ""});
+    }
+
+    TestApplication app;
+    std::shared_ptr<DocumentWrapper> wrapper = app.importAndWait(testing::gpFixture("song.gp5"));
+    ASSERT_TRUE(wrapper);
+    app.executeCommand("Marqo3d");
+    ASSERT_TRUE(app.currentView);
+    struct Snapshot {
+        int speed;
+        int32_t track;
+        int64_t position, start, stop;
+        bool operator==(const Snapshot&) const = default;
+    };
+    auto snapshot = [&] {
+        return Snapshot{app.speedController->speedPercent.load(), wrapper->selectedTrack->trackIndex.load(),
+                        wrapper->playbackPos->position(), wrapper->startMarker->position(),
+                        wrapper->stopMarker->position()};
+    };
+    for (const Row& row : rows) {
+        app.speedController->speedPercent = 100;
+        const Snapshot before = snapshot();
+        testing::LogCapture capture;
+        app.executeCommand(row.line);
+        for (int i = 0; i < 3; ++i) app.pumpOnce();
+        const std::vector<std::string> errors = capture.withPrefix("Strumvane E: ");
+        switch (row.outcome) {
+            case Runs:
+                EXPECT_TRUE(errors.empty()) << row.line << ": " << (errors.empty() ? "" : errors[0]);
+                break;
+            case Refused:
+                EXPECT_EQ(errors, std::vector<std::string>{row.error}) << row.line;
+                EXPECT_EQ(snapshot(), before) << row.line;
+                break;
+            case Fails:
+                ASSERT_EQ(errors.size(), 1u) << row.line;
+                EXPECT_TRUE(errors[0].starts_with("Strumvane E: Command \"" + row.line + "\"")) << errors[0];
+                EXPECT_EQ(snapshot(), before) << row.line;
+                break;
+        }
+    }
+    // The speeds at the limits are clamped into the configured range.
+    app.executeCommand("Speed " + intMin);
+    EXPECT_EQ(app.speedController->speedPercent, 25);
+    app.executeCommand("Speed Up " + intMax);
+    EXPECT_EQ(app.speedController->speedPercent, 200);
+    app.executeCommand("Speed Down " + intMax);
+    EXPECT_EQ(app.speedController->speedPercent, 25);
 }
 
 TEST(CommandTable, TheViewCommandsAreNamedByTheViewNames) {
