@@ -57,13 +57,14 @@ function(sv_test name)
   if(NOT sources)
     return()
   endif()
-  list(APPEND sources ${ARG_SOURCES})
+  list(APPEND sources ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${SV_WARNINGS})
   target_compile_definitions(${name} PRIVATE
     SV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     SV_TESTDATA_DIR="${SV_TESTDATA_PATH}")
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # tests/support/TestMain.cpp is the entry: it settles the time zone (foundation) first.
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} foundation GTest::gtest GTest::gmock)
   if(ARG_DISPLAY)
     gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RESOURCE_LOCK display)
   else()

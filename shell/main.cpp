@@ -15,6 +15,7 @@
 #include "foundation/base/Log.h"
 #include "foundation/base/ProductStrings.h"
 #include "foundation/base/TextConversion.h"
+#include "foundation/base/TimeZone.h"
 #include "shell/console/DebugConsole.h"
 #include "shell/core/TestSeams.h"
 #include "shell/core/WinApplication.h"
@@ -66,6 +67,7 @@ int runApplication(marqo::DebugConsole& console, const std::string& commandLine)
 }  // namespace
 
 int main(int argc, char** argv) {
+    marqo::settleTimeZone();  // before GTK or any worker starts a thread
     enterExecutableFolder();
     if (!nimbwin::init()) {
         marqo::logError("no display: set DISPLAY to an X server (or run under Xvfb)");
