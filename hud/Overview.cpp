@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <future>
+#include <optional>
 #include <string>
 
 #include "app/context/AppContext.h"
@@ -198,34 +199,35 @@ void Overview::relayoutContent() {
 void Overview::recalculateViews(float v) {
     renderingState->setViewportSize(static_cast<int>(rect.right - rect.left),
                                     static_cast<int>(rect.bottom - rect.top));
-    std::vector<std::future<void>> done;
+    // Each strip lays itself out on a worker; a failure comes back as its text (": <what>", or
+    // empty for an unknown one), never as the exception itself, whose last owner could then be
+    // either thread.
+    std::vector<std::future<std::optional<std::string>>> done;
     done.reserve(strips.size());
     for (size_t i = 0; i < strips.size(); ++i) {
         const float top = OverviewTrackView::kHeight * static_cast<float>(i) - v;
         const Rect r{rect.left, top, rect.right, top + OverviewTrackView::kHeight};
-        auto promise = std::make_shared<std::promise<void>>();
+        auto promise = std::make_shared<std::promise<std::optional<std::string>>>();
         done.push_back(promise->get_future());
         // The promise is kept on every path, so the wait below always ends.
         appContext->scheduler.post(
             [strip = strips[i], r, promise] {
+                std::optional<std::string> failure;
                 try {
                     strip->relayoutTo(r);
                     strip->layoutMeasures();
-                    promise->set_value();
+                } catch (const std::exception& e) {
+                    failure = std::string(": ") + e.what();
                 } catch (...) {
-                    promise->set_exception(std::current_exception());
+                    failure = "";
                 }
+                promise->set_value(std::move(failure));
             },
             kWorkerPriority);
     }
     for (size_t i = 0; i < done.size(); ++i) {
-        try {
-            done[i].get();
-        } catch (const std::exception& e) {
-            logError("Overview: the layout of track strip " + std::to_string(i) + " failed: " + e.what());
-        } catch (...) {
-            logError("Overview: the layout of track strip " + std::to_string(i) + " failed");
-        }
+        if (const std::optional<std::string> failure = done[i].get())
+            logError("Overview: the layout of track strip " + std::to_string(i) + " failed" + *failure);
     }
 }
 
