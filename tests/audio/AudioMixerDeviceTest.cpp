@@ -2,9 +2,11 @@
 // "null" PCM (which every ALSA installation has, with or without a sound card).
 #include "tests/audio/MixerTestRig.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <thread>
 
 #include "audio/HiResTimer.h"
@@ -63,37 +65,69 @@ struct DevicePlayback {
     FinishSignal finish;
 };
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+// A device that passes everything on to another and keeps the frames played as the mixer last
+// saw them, for the test thread to wait on.
+class CountingDevice final : public platform::AudioDevice {
+  public:
+    struct Counts {
+        std::atomic<int64_t> playedMs{0};
+    };
+
+    CountingDevice(std::unique_ptr<platform::AudioDevice> inner, const platform::AudioFormat& format,
+                   std::shared_ptr<Counts> counts)
+        : inner_(std::move(inner)), format_(format), counts_(std::move(counts)) {}
+    void write(uint64_t id, const uint8_t* data, size_t bytes) override { inner_->write(id, data, bytes); }
+    uint64_t positionBytes() override {
+        const uint64_t bytes = inner_->positionBytes();
+        counts_->playedMs = static_cast<int64_t>(bytes / format_.frameBytes() * 1000 / format_.sampleRate);
+        return bytes;
+    }
+    void reset() override { inner_->reset(); }
+    std::string name() const override { return inner_->name(); }
+
+  private:
+    std::unique_ptr<platform::AudioDevice> inner_;
+    platform::AudioFormat format_;
+    std::shared_ptr<Counts> counts_;
+};
+
+// Polls `condition` until it holds; false after 30 s (a failure bound only).
+bool waitFor(const std::function<bool()>& condition) {
+    const auto limit = Clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (Clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 TEST(AudioMixerNullDeviceThread, ThreeSecondsPlayInAboutThreeSecondsAndTheClockFollows) {
-    if (kSanitized) GTEST_SKIP() << "real-time pacing is not measured under sanitizers";
+    auto counts = std::make_shared<CountingDevice::Counts>();
     DevicePlayback playback(
-        [](const platform::AudioFormat& format, platform::AudioDevice::DoneCallback done) {
-            return platform::openNullAudioDevice(format, std::move(done));
+        [counts](const platform::AudioFormat& format, platform::AudioDevice::DoneCallback done) {
+            return std::make_unique<CountingDevice>(platform::openNullAudioDevice(format, std::move(done)),
+                                                    format, counts);
         });
     playback.mixer->setEndPosition(playback.track->getEndMs());
     const auto start = Clock::now();
     playback.mixer->play(0);
 
-    // Half-way the clock stands near the time played (the drift allowed is 50 ms; the rest is
-    // scheduling on a machine whose cores the parallel test run keeps busy).
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Once the mixer has seen half the track played, the clock stands near what the device
+    // played: a report re-anchors it when it strays by more than 50 ms, and between reports it
+    // runs at the speed the device plays. The rest of the margin is for a machine whose cores the
+    // parallel test run keeps busy, where the device may run dry before the next report.
+    ASSERT_TRUE(waitFor([&] { return counts->playedMs >= 1500; }));
     playback.clock->tick();
-    const auto halfway = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    EXPECT_NEAR(static_cast<double>(playback.clock->position()), static_cast<double>(halfway), 600.0);
+    EXPECT_NEAR(static_cast<double>(playback.clock->position()), static_cast<double>(counts->playedMs.load()),
+                600.0);
 
     ASSERT_TRUE(playback.finish.wait(std::chrono::seconds(30)));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    // The end is noticed when a buffer is due for refilling, so up to two buffers (200 ms) early.
-    // Faster than real time is a fault whatever the load; the upper bound only catches playing at
-    // a wrong rate (half speed takes 6 s) and leaves room for a busy machine, where the device
-    // runs dry and restarts while refills wait for a core.
+    // The end is noticed when a buffer is due for refilling, so up to two buffers (200 ms) early;
+    // faster than real time is a fault whatever the load. A wrong rate (half speed plays 6 s of
+    // frames) shows in the frames counted, which the load does not change.
     EXPECT_GT(seconds, 2.6);
-    EXPECT_LT(seconds, 5.5);
+    EXPECT_NEAR(static_cast<double>(counts->playedMs.load()), 3000.0, 300.0);
     EXPECT_EQ(playback.mixer->state, AudioMixer::Finished);
     EXPECT_FALSE(playback.clock->playing);
     EXPECT_NEAR(static_cast<double>(playback.clock->position()), 3000.0, 300.0);

@@ -50,8 +50,9 @@ inline void pumpEvents(int ms = 0) {
     } while (std::chrono::steady_clock::now() < end);
 }
 
-// Runs the main loop until `done` holds or `timeoutMs` passed; returns `done()`.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+// Runs the main loop until `done` holds or `timeoutMs` passed (a failure bound only: under a
+// sanitizer on a busy machine a window can take seconds); returns `done()`.
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end) return false;
@@ -63,7 +64,7 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
 }
 
 // Waits until the widget is mapped on the server and drawn once.
-inline bool waitShown(GtkWidget* widget, int timeoutMs = 3000) {
+inline bool waitShown(GtkWidget* widget, int timeoutMs = 30000) {
     bool ok = pumpUntil([&] { return gtk_widget_get_mapped(widget); }, timeoutMs);
     gdk_display_sync(gdk_display_get_default());
     pumpEvents(60);

@@ -207,6 +207,13 @@ std::string chosenFile(GtkFileChooser* chooser) {
     return out;
 }
 
+std::string currentFolder(GtkFileChooser* chooser) {
+    gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+    std::string out = folder != nullptr ? folder : "";
+    g_free(folder);
+    return out;
+}
+
 std::string utf8(const std::wstring& text) {
     return fs::path(text).string();
 }
@@ -300,12 +307,21 @@ TEST_F(WindowTest, ChooserSaveAsksBeforeReplacingTheNameWithItsExtension) {
 TEST_F(WindowTest, ChooserPicksAFolder) {
     Folder folder;
     bool isFolderMode = false;
+    int turnsSelected = 0;
     answerFromTimer([&] {
         GtkFileChooser* chooser = openChooser();
         if (chooser == nullptr) return false;
         isFolderMode = gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
-        gtk_file_chooser_select_filename(chooser, utf8(folder / "sub").c_str());
-        if (chosenFile(chooser) != utf8(folder / "sub")) return false;
+        // A selection made before the chooser has taken its folder starts a second load of that
+        // folder, which drops the selection when it lands (perhaps after the answer, which then
+        // names the folder itself).
+        if (currentFolder(chooser) != utf8(folder.path())) return false;
+        if (chosenFile(chooser) != utf8(folder / "sub")) {
+            gtk_file_chooser_select_filename(chooser, utf8(folder / "sub").c_str());
+            turnsSelected = 0;
+            return false;
+        }
+        if (++turnsSelected < 2) return false;  // the selection holds over a turn of the loop
         gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
         return true;
     });
