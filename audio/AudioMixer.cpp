@@ -1,5 +1,6 @@
 #include "audio/AudioMixer.h"
 
+#include "app/context/AppContext.h"
 #include "audio/PlaybackPosController.h"
 #include "audio/PlaybackSpeedController.h"
 #include "audio/PlayerBase.h"
@@ -80,11 +81,16 @@ int32_t AudioMixer::currentSpeed() const {
 }
 
 void AudioMixer::updateClock(int64_t ms, int32_t speed, bool playing) {
-    if (positionController) positionController->update(ms, speed, playing);
+    if (!positionController) return;
+    const bool wasPlaying = positionController->playing.load();
+    positionController->update(ms, speed, playing);
+    // A clock that starts, stops (the end of the song too) or moves while held is drawn at once;
+    // while it runs the views draw every frame by themselves.
+    if (appContext && (!playing || !wasPlaying)) appContext->frames.request();
 }
 
 void AudioMixer::holdClock(int32_t speed, bool playing) {
-    if (positionController) positionController->update(positionController->position(), speed, playing);
+    if (positionController) updateClock(positionController->position(), speed, playing);
 }
 
 }  // namespace marqo

@@ -1,5 +1,6 @@
 #include "hud/Hud.h"
 
+#include <chrono>
 #include <exception>
 
 #include "app/context/AppContext.h"
@@ -146,7 +147,13 @@ void Hud::update(int64_t positionMs, const std::shared_ptr<brisel::Animator>& an
 }
 
 void Hud::readProgramState(HudContext& context) {
-    context.userActive = appContext->userActivity.isActive();
+    const int64_t untilIdleMs = appContext->userActivity.msUntilIdle();
+    context.userActive = untilIdleMs >= 0;
+    // Nothing else draws a paused screen when the controls are due to hide: ask for that frame
+    // (a millisecond late, so the threshold has surely passed).
+    if (untilIdleMs >= 0)
+        appContext->frames.requestAt(std::chrono::steady_clock::now() +
+                                     std::chrono::milliseconds(untilIdleMs + 1));
     context.speedPercent = 100;
     context.fullScreen = false;
     context.playing = false;

@@ -37,6 +37,8 @@ void InProgressView::update() {
         targetPercent = info->percent;
     }
     shownPercent = targetPercent == 100 ? 100 : shownPercent + (targetPercent - shownPercent) * kSmoothing;
+    // The figure glides towards the target: frames follow until it shows the target.
+    if (static_cast<int>(shownPercent + 0.5) != static_cast<int>(targetPercent + 0.5)) needsRedraw = true;
 
     if (percentNode) percentNode->removeFromParent();
     percentNode = brisel::Node::createChild(rootNode, 0);

@@ -91,6 +91,7 @@ void LibraryDatabase::readRecentDocuments(const std::shared_ptr<AppContext>& ctx
         entry->setTimestamp(timestamp.type() == nimbjson::Type::Integer ? timestamp.asInt64() : 0);
         addEntry(entry);
     }
+    ctx->frames.request();  // the library screen lists the new version in its next frame
 }
 
 void LibraryDatabase::updateMetadataAndCovers(const std::shared_ptr<AppContext>& ctx) {
@@ -242,9 +243,11 @@ void LibraryDatabase::addFound(const std::shared_ptr<AppContext>& ctx,
             }
             addEntry(entry);
         }
+        ctx->frames.request();
         return;
     }
     for (const auto& entry : batch) addEntry(entry);
+    ctx->frames.request();  // the library screen lists the new version in its next frame
 }
 
 void LibraryDatabase::postCoverTask(const std::shared_ptr<AppContext>& ctx,

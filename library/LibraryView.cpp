@@ -298,7 +298,12 @@ void LibraryView::onMouseMove(int x, int y, const MouseModifiers&) {
 }
 
 bool LibraryView::onKey(const KeyCombo& key) {
-    needsRedraw = true;
+    const bool handled = editSearchText(key);
+    requestRedraw();  // keys arrive on the UI thread: the search box shows them in the next frame
+    return handled;
+}
+
+bool LibraryView::editSearchText(const KeyCombo& key) {
     std::lock_guard lock(searchMutex);
     const int code = key.key;
     // Modifiers are not looked at: Ctrl+O types an O here rather than reaching the shortcuts.

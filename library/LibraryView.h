@@ -73,6 +73,8 @@ class LibraryView : public ViewGL {
     std::shared_ptr<brisel::Node> getSearchNode() const { return searchNode; }
 
   private:
+    // Types, deletes or clears the search text for the key; true when the key was one of those.
+    bool editSearchText(const KeyCombo& key);
     void scheduleUpdateDatabase();
     void updateDocButtons();
     void buildLeftPanel();

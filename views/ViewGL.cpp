@@ -50,8 +50,16 @@ void ViewGL::render() {
 
 void ViewGL::invalidate() {
     appContext->scheduler.runOrPost(kRenderingQueue, [weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->invalidated = true;
+        if (auto self = weak.lock()) {
+            self->invalidated = true;
+            self->needsRedraw = true;
+        }
     });
+}
+
+void ViewGL::requestRedraw() {
+    needsRedraw = true;
+    appContext->frames.request();
 }
 
 void ViewGL::setWindowWrapper(std::shared_ptr<WindowWrapper> wrapper) {

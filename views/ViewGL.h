@@ -1,10 +1,12 @@
 #pragma once
 // The base of every screen drawn with OpenGL (the tablature views, the overview, the library
 // and the progress screen). The rendering thread holds one current view: it calls `render` once
-// per pass of its loop and then asks `consumeNeedsRedraw` whether to draw again at once or to
-// rest 50 ms first. Window input reaches the current view as tasks on the rendering thread that
-// set `needsRedraw` and call the view's input operations. The base owns what every view needs:
-// its drawing statistics, its animator, a millisecond timer, the background colour of its
+// per frame, and draws a frame only when one is asked for: by `needsRedraw` (set by input, by
+// running animations until one frame after they end, by playback, by `invalidate`), by work on
+// its queue or by the context's frame requests; between frames it sleeps. Window input reaches the current
+// view as tasks on the rendering thread that set `needsRedraw` and call the view's input operations. The base
+// owns what every view needs: its drawing statistics, its animator, a millisecond timer, the background
+// colour of its
 // "<name>.background.color" material, its rectangle and the window wrapper it changes the cursor
 // through.
 //
@@ -82,9 +84,12 @@ class ViewGL : public std::enable_shared_from_this<ViewGL> {
     void render();
     // Returns whether another frame was asked for and clears the request.
     bool consumeNeedsRedraw() { return needsRedraw.exchange(false); }
-    // Asks for a rebuild: sets `invalidated` on the rendering thread (at once when called
-    // there, else queued). The task holds the view weakly and does nothing once it is gone.
+    // Asks for a rebuild and a frame: sets `invalidated` and `needsRedraw` on the rendering
+    // thread (at once when called there, else queued). The task holds the view weakly and does
+    // nothing once it is gone.
     void invalidate();
+    // Asks for a frame from any thread: sets `needsRedraw` and wakes the rendering thread.
+    void requestRedraw();
     // An empty pointer while the view is not shown.
     void setWindowWrapper(std::shared_ptr<WindowWrapper> wrapper);
     std::shared_ptr<WindowWrapper> getWindowWrapper();

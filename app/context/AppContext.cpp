@@ -11,9 +11,12 @@ AppContext::AppContext(std::shared_ptr<brisel::AssetManager> assetManager,
                        const std::filesystem::path& userConfigFile)
     : config(assetManager, userConfigFile),
       texts(assetManager),
+      frames(scheduler, 1),
       assets(std::move(assetManager)),
       commands(std::make_shared<CommandsExecutor>()),
-      userActivity(config) {}
+      userActivity(config) {
+    inProgress.onSet = [this] { frames.request(); };
+}
 
 void AppContext::postToUiThread(std::function<void()> task) {
     scheduler.postTo(0, std::move(task), 0);

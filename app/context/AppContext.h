@@ -2,8 +2,9 @@
 // The shared services of the running program, built once by the application and handed (as a
 // std::shared_ptr) to every screen, view, dialog and long task: the configuration, the
 // localised texts, the task scheduler with the worker pool and the numbered thread queues (0 is
-// the UI thread, 1 the rendering thread), the asset manager, the command registry, the
-// user-activity timer and the progress of the running document load. Members are built in
+// the UI thread, 1 the rendering thread), the frame requests of the rendering thread, the asset
+// manager, the command registry, the user-activity timer and the progress of the running document
+// load. Members are built in
 // declaration order and destroyed in reverse; destroying the scheduler stops and joins its
 // workers.
 //
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "app/context/CommandsExecutor.h"
+#include "app/context/FrameRequests.h"
 #include "app/context/InProgressState.h"
 #include "app/context/UserActivityTimer.h"
 #include "engine/assets/AssetManager.h"
@@ -52,6 +54,8 @@ struct AppContext {
     Config config;
     Texts texts;
     nimbtask::Scheduler scheduler;
+    // Frames asked of the rendering thread (queue 1) by anything but its own queue's work.
+    FrameRequests frames;
     std::shared_ptr<brisel::AssetManager> assets;
     std::shared_ptr<CommandsExecutor> commands;
     UserActivityTimer userActivity;

@@ -1,10 +1,12 @@
 #pragma once
 // The progress of the document load or reimport that is running, handed from the loading
-// worker to the progress view through a one-slot mailbox.
+// worker to the progress view through a one-slot mailbox. Each new record calls `onSet` (the
+// context asks the rendering thread for a frame there).
 //
 // Thread safety: `set` and `take` may be called from any thread; `mutex` guards only the swap
 // of `latest`. A published InProgressInfo never changes, so it is read without a lock.
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +26,8 @@ struct InProgressState {
 
     std::mutex mutex;
     std::shared_ptr<InProgressInfo> latest;
+    // Set once before any record is published.
+    std::function<void()> onSet;
 };
 
 }  // namespace marqo

@@ -1,5 +1,6 @@
 #include "app/context/UserActivityTimer.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "foundation/config/Config.h"
@@ -25,6 +26,12 @@ bool UserActivityTimer::isActive() {
     if (elapsedMs <= thresholdMs) return true;
     inactive = true;
     return false;
+}
+
+int64_t UserActivityTimer::msUntilIdle() {
+    if (!isActive()) return -1;
+    const int64_t elapsedMs = (clock() - lastActivity) / 10000;
+    return std::max<int64_t>(0, thresholdMs - elapsedMs);
 }
 
 }  // namespace marqo

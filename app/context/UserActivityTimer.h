@@ -27,6 +27,9 @@ class UserActivityTimer {
     void touch();
     // True while the time since the last activity is at most the threshold.
     bool isActive();
+    // While active, the milliseconds until the threshold runs out (the HUD asks for a frame then,
+    // as its controls hide); -1 while inactive.
+    int64_t msUntilIdle();
 
     int64_t getThresholdMs() const { return thresholdMs; }
 

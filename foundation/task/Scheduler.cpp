@@ -115,8 +115,12 @@ ThreadQueue& Scheduler::queue(Queues& queues, int queueId) {
 void Scheduler::postTo(int queueId, Task task, int priority) {
     checkPriority(priority);
     ThreadQueue& q = queue(*queues_, queueId);
-    std::lock_guard lock(q.mutex);
-    q.tasks[priority].push_back(std::move(task));
+    {
+        std::lock_guard lock(q.mutex);
+        q.tasks[priority].push_back(std::move(task));
+        ++q.wakeups;
+    }
+    q.posted.notify_all();
 }
 
 void Scheduler::runOrPost(int queueId, Task task) {
@@ -126,11 +130,44 @@ void Scheduler::runOrPost(int queueId, Task task) {
         runCaught(task, "nimbtask::Scheduler::runOrPost(" + std::to_string(queueId) + ")");
         return;
     }
-    std::lock_guard lock(q.mutex);
-    q.tasks[0].push_back(std::move(task));
+    {
+        std::lock_guard lock(q.mutex);
+        q.tasks[0].push_back(std::move(task));
+        ++q.wakeups;
+    }
+    q.posted.notify_all();
 }
 
-void Scheduler::pump(int queueId) {
+uint64_t Scheduler::wakeups(int queueId) {
+    ThreadQueue& q = queue(*queues_, queueId);
+    std::lock_guard lock(q.mutex);
+    return q.wakeups;
+}
+
+void Scheduler::wake(int queueId) {
+    ThreadQueue& q = queue(*queues_, queueId);
+    {
+        std::lock_guard lock(q.mutex);
+        ++q.wakeups;
+    }
+    q.posted.notify_all();
+}
+
+bool Scheduler::waitForWork(int queueId, uint64_t seen, std::chrono::steady_clock::time_point deadline) {
+    ThreadQueue& q = queue(*queues_, queueId);
+    std::unique_lock lock(q.mutex);
+    auto ready = [&] {
+        return q.wakeups != seen ||
+               std::any_of(q.tasks.begin(), q.tasks.end(), [](const auto& list) { return !list.empty(); });
+    };
+    if (deadline == std::chrono::steady_clock::time_point::max()) {
+        q.posted.wait(lock, ready);
+        return true;
+    }
+    return q.posted.wait_until(lock, deadline, ready);
+}
+
+size_t Scheduler::pump(int queueId) {
     // A task may release the last owner of the scheduler (by itself or through what it
     // captured): the pump then goes on with these two and touches no member.
     const std::shared_ptr<Queues> queues = queues_;
@@ -145,24 +182,28 @@ void Scheduler::pump(int queueId) {
         std::lock_guard lock(q.mutex);
         batch.swap(q.tasks[0]);
     }
+    size_t taken = 0;
     while (!batch.empty()) {
         {
             Task task = std::move(batch.front());
             batch.pop_front();
+            ++taken;
             runCaught(task, where);
         }
-        if (pool->exiting) return;  // the rest of the batch is dropped unrun
+        if (pool->exiting) return taken;  // the rest of the batch is dropped unrun
     }
 
     // Then at most one more: priority-0 work never waits behind lower priorities, which
     // proceed one task per pump.
-    if (pool->exiting) return;
+    if (pool->exiting) return taken;
     Task one;
     {
         std::lock_guard lock(q.mutex);
         one = takeFirst(q.tasks);
     }
+    if (!one) return taken;
     runCaught(one, where);
+    return taken + 1;
 }
 
 bool Scheduler::exiting() const {

@@ -2,7 +2,8 @@
 // The task scheduler: a pool of worker threads fed from one queue kept as three lists by
 // priority (0 served first, first in first out within a list), and numbered per-thread queues
 // that the pool does not serve: their owner drains them with pump() (0 is the UI thread,
-// 1 the rendering thread).
+// 1 the rendering thread). A queue's owner may sleep until a task is posted to it or it is woken
+// (waitForWork), so it needs no polling loop.
 //
 // No exception escapes a task: the workers, pump() and the inline run of runOrPost() catch
 // anything a task throws, log one "Strumvane E: " line and go on.
@@ -18,6 +19,8 @@
 // alive, stops after that task and drops the rest of its batch unrun.
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,15 +51,24 @@ class Scheduler {
     // Appends the task to the pool list of that priority (0, 1 or 2; others throw
     // std::out_of_range) and wakes one idle worker.
     void post(Task task, int priority);
-    // Appends the task to that list of the numbered queue; wakes nobody: the owner finds it at
-    // its next pump().
+    // Appends the task to that list of the numbered queue and wakes its owner when it sleeps
+    // in waitForWork; the owner runs it at its next pump().
     void postTo(int queueId, Task task, int priority);
     // Runs the task at once on the calling thread when it owns the queue (an empty task throws
     // std::bad_function_call), otherwise postTo(queueId, task, 0).
     void runOrPost(int queueId, Task task);
     // Makes the calling thread the queue's owner, runs every priority-0 task waiting when it
-    // started, then at most one more task: the first of list 0, else 1, else 2.
-    void pump(int queueId);
+    // started, then at most one more task: the first of list 0, else 1, else 2. Returns the
+    // number of tasks taken.
+    size_t pump(int queueId);
+    // Wake-ups of the queue so far (posts included): read it before a pump and hand it to
+    // waitForWork, so that nothing posted or woken after the reading is slept through.
+    uint64_t wakeups(int queueId);
+    // Wakes the queue's owner from waitForWork without a task (the lock is held only to count).
+    void wake(int queueId);
+    // Sleeps until the queue holds a task, it was woken after `seen` was read, or `deadline`
+    // has passed. True unless the deadline ended the wait.
+    bool waitForWork(int queueId, uint64_t seen, std::chrono::steady_clock::time_point deadline);
     // Stops the pool: queued work is never started after this; running tasks finish; every
     // worker is joined (except the calling one); queued tasks are destroyed unrun.
     void exit();

@@ -187,6 +187,33 @@ void GlxContext::swapBuffers() {
     XSync(display_, False);
 }
 
+bool GlxContext::setSwapInterval(int interval) {
+    const char* listed = glXQueryExtensionsString(display_, DefaultScreen(display_));
+    const std::string extensions = std::string(" ") + (listed != nullptr ? listed : "") + " ";
+    auto offered = [&](const char* name) {
+        return extensions.find(std::string(" ") + name + " ") != std::string::npos;
+    };
+    auto address = [](const char* name) {
+        return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
+    };
+    if (offered("GLX_EXT_swap_control")) {
+        if (auto set =
+                reinterpret_cast<void (*)(Display*, GLXDrawable, int)>(address("glXSwapIntervalEXT"))) {
+            set(display_, window_, interval);
+            return true;
+        }
+    }
+    if (offered("GLX_MESA_swap_control")) {
+        if (auto set = reinterpret_cast<int (*)(unsigned)>(address("glXSwapIntervalMESA")))
+            return set(static_cast<unsigned>(interval)) == 0;
+    }
+    if (offered("GLX_SGI_swap_control")) {
+        if (auto set = reinterpret_cast<int (*)(int)>(address("glXSwapIntervalSGI")))
+            return set(interval) == 0;
+    }
+    return false;
+}
+
 int GlxContext::liveCount() {
     return live.load();
 }

@@ -53,6 +53,9 @@ class GlxContext {
     bool makeCurrent();
     void releaseCurrent();
     void swapBuffers();
+    // Asks the driver to pace swaps to `interval` display refreshes (EXT, MESA or SGI swap
+    // control). False when the server offers none of them; a driver may accept and not pace.
+    bool setSwapInterval(int interval);
     // glewInit's result code for this context (0 is GLEW_OK).
     unsigned glewResult() const { return glewResult_; }
     // The number of X errors ignored on the contexts' connections so far (all contexts).

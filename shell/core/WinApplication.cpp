@@ -38,7 +38,11 @@ WinApplication::WinApplication(std::shared_ptr<brisel::AssetManager> assets,
 
 void WinApplication::construct() {
     platformConstruct();
-    context->commands->setListener([this] { scheduleAppTitleUpdate(); });
+    // After every command line: what it changed (speed, track, modes, position) shows in a frame.
+    context->commands->setListener([this] {
+        scheduleAppTitleUpdate();
+        context->frames.request();
+    });
 }
 
 WinApplication::~WinApplication() {

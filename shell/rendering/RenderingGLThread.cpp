@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/context/AppContext.h"
+#include "app/context/FrameRequests.h"
 #include "engine/core/Cache.h"
 #include "foundation/base/Log.h"
 #include "hud/DebugHud.h"
@@ -21,9 +22,12 @@ namespace marqo {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr int kRenderingQueue = 1;
-constexpr auto kIdleRest = std::chrono::milliseconds(50);
-constexpr auto kWaitingRest = std::chrono::milliseconds(1);
+// Frames follow one another no faster than 60 a second, also where the driver does not pace
+// swaps to the display (a software renderer on a virtual X server draws as fast as it can).
+constexpr auto kMinFrameInterval = std::chrono::microseconds(16667);
 // Distinct frame failures remembered; a text that changes every frame would otherwise grow the
 // set without end.
 constexpr size_t kMaxRememberedFailures = 64;
@@ -53,6 +57,7 @@ struct RenderingGLThread::Loop {
     std::atomic<uint64_t> generation{0};  // of the latest start; older context requests are dropped
     std::atomic<int> contextsMade{0};
     std::atomic<int64_t> framesDrawn{0};
+    std::atomic<bool> idle{false};  // asleep with a view, nothing asked for and nothing due
 
     // Rendering thread only.
     std::unique_ptr<GlxContext> gl;
@@ -103,14 +108,38 @@ void RenderingGLThread::Loop::postInitGL(const std::weak_ptr<Loop>& weak, uint64
 void RenderingGLThread::Loop::run() {
     logInfo("Rendering thread started.");
     frameTimes = FrameTimeLog::fromEnvironment();
+    nimbtask::Scheduler& scheduler = context->scheduler;
+    FrameRequests& requests = context->frames;
+    // Work that ran on the queue (input, sizes, a new view, a rebuild, a cover) asks for a frame.
+    bool workRan = false;
+    Clock::time_point notBefore = Clock::time_point::min();
     while (!stop.load(std::memory_order_acquire)) {
-        context->scheduler.pump(kRenderingQueue);
+        // Read before the pump: anything posted or asked for after it cuts the sleep short.
+        const uint64_t seen = scheduler.wakeups(kRenderingQueue);
+        if (scheduler.pump(kRenderingQueue) > 0) workRan = true;
+        if (stop.load(std::memory_order_acquire)) break;
         if (!ready || !view) {
-            std::this_thread::sleep_for(kWaitingRest);
+            scheduler.waitForWork(kRenderingQueue, seen, Clock::time_point::max());
             continue;
         }
+        const Clock::time_point now = Clock::now();
+        const bool wanted = workRan || view->needsRedraw.load() || overlayOn.load() || requests.pending(now);
+        if (!wanted) {
+            const Clock::time_point due = requests.due();
+            idle = due == Clock::time_point::max();
+            scheduler.waitForWork(kRenderingQueue, seen, due);
+            idle = false;
+            continue;
+        }
+        if (now < notBefore) {
+            scheduler.waitForWork(kRenderingQueue, seen, notBefore);
+            continue;
+        }
+        workRan = false;
+        view->consumeNeedsRedraw();
+        requests.take(now);
+        notBefore = now + kMinFrameInterval;
         drawFrame();
-        if (!view->consumeNeedsRedraw()) std::this_thread::sleep_for(kIdleRest);
     }
     releaseAll();
     ended = true;
@@ -126,6 +155,8 @@ void RenderingGLThread::Loop::initGL(uint64_t forGeneration, const GlxSurface& s
         return;
     }
     if (made->glewResult() != 0) logError("Initializing GL Error: " + std::to_string(made->glewResult()));
+    // A frame per display refresh while frames follow one another (playback, animations).
+    made->setSwapInterval(1);
     // The new context is current now; the old one (another window's) can go.
     std::unique_ptr<GlxContext> old = std::move(gl);
     gl = std::move(made);
@@ -202,6 +233,7 @@ RenderingGLThread::RenderingGLThread(std::shared_ptr<AppContext> context)
 
 RenderingGLThread::~RenderingGLThread() {
     loop->stop.store(true, std::memory_order_release);
+    loop->context->scheduler.wake(kRenderingQueue);
     if (thread.joinable()) thread.join();
 }
 
@@ -286,6 +318,11 @@ void RenderingGLThread::onMouseWheelAsync(int16_t delta, MouseModifiers m, int x
 
 void RenderingGLThread::requestStop() {
     loop->stop.store(true, std::memory_order_release);
+    loop->context->scheduler.wake(kRenderingQueue);
+}
+
+void RenderingGLThread::requestFrame() {
+    loop->context->frames.request();
 }
 
 bool RenderingGLThread::stopRequested() const {
@@ -319,6 +356,7 @@ bool RenderingGLThread::unbindWindow(const std::shared_ptr<nimbwin::Window>& win
 
 void RenderingGLThread::setOverlayOn(bool on) {
     loop->overlayOn = on;
+    loop->context->frames.request();
 }
 
 bool RenderingGLThread::overlayOn() const {
@@ -331,6 +369,10 @@ int RenderingGLThread::contextsMade() const {
 
 int64_t RenderingGLThread::framesDrawn() const {
     return loop->framesDrawn.load();
+}
+
+bool RenderingGLThread::idle() const {
+    return loop->idle.load();
 }
 
 }  // namespace marqo

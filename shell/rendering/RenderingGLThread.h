@@ -2,11 +2,16 @@
 // The rendering thread: the one thread that owns the OpenGL context, the current view and every
 // scene node. It makes a GLX context on the surface of the OpenGL window it is started on, and
 // then, pass after pass: runs the tasks of queue 1, and once a context and a view exist renders
-// the view (update, then draw), draws the debug overlay when it is on, finishes the frame
-// (glFlush, glFinish) and swaps the buffers itself (GLX swaps on the thread whose context is
-// current; no hand-over to the UI thread). It rests 50 ms after a frame the view did not ask to
-// follow, and 1 ms per pass while the context or the view is still missing. A throwing update,
-// draw or overlay ends that frame only and is logged once per distinct text.
+// the view (update, then draw) when a frame is asked for, draws the debug overlay when it is on,
+// finishes the frame (glFlush, glFinish) and swaps the buffers itself (GLX swaps on the thread
+// whose context is current; no hand-over to the UI thread). A frame is asked for by work that ran
+// on queue 1 (input, sizes, a new view, a rebuild), by the view (`needsRedraw`: playback,
+// animations), by the overlay being on and by the context's frame requests (`AppContext::frames`:
+// commands, the end of a song, library changes, the HUD's idle time running out, an exposed
+// window). Between frames the thread sleeps on its queue until one of these wakes it; frames
+// follow one another at most 60 a second (and at the display's pace where the driver paces
+// swaps). A throwing update, draw or overlay ends that frame only and is logged once per
+// distinct text.
 //
 // Starting again on another window (full-screen mode) makes a new context there; the old one is
 // destroyed once the new one is current, and the engine's GL resources are released so that they
@@ -19,7 +24,7 @@
 // Thread safety:
 //  - `create`, `start`, `setViewAsync`, `unbindWindow` and the destructor run on the UI thread;
 //    the target window is a UI-thread member.
-//  - `relayoutToAsync`, the mouse methods, `requestStop` and the overlay switch may be called
+//  - `relayoutToAsync`, the mouse methods, `requestStop`, `requestFrame` and the overlay switch may be called
 //    from any thread: they post to queue 1 or store atomics.
 //  - Everything the rendering thread uses (GL context, current view, overlay, ready flag) lives
 //    in a shared loop state that only the rendering thread touches apart from its atomics (stop,
@@ -73,6 +78,8 @@ class RenderingGLThread {
 
     // Ends the loop after its current pass (the main window's stopRendering).
     void requestStop();
+    // Asks for a frame (an exposed window); any thread.
+    void requestFrame();
     bool stopRequested() const;
 
     // Lets go of `window`: a queue-1 task destroys the context drawn into it (when it is the
@@ -88,6 +95,9 @@ class RenderingGLThread {
     // What the loop has been through, for the shell's tests: contexts made and frames drawn.
     int contextsMade() const;
     int64_t framesDrawn() const;
+    // True while the thread sleeps with a view and nothing asks for a frame or is due: it draws
+    // nothing until something asks.
+    bool idle() const;
 
   private:
     struct Loop;

@@ -83,7 +83,11 @@ void RenderingGLWindow::installHandlers() {
             thread->onMouseWheelAsync(delta, toMouseModifiers(modifiers), x, y);
             return 0;
         });
-    window->setOnEreaseBg([](nimbwin::PaintDC&) -> LRESULT { return 0; });
+    // The window was exposed (uncovered, mapped, resized): its contents are drawn anew.
+    window->setOnEreaseBg([this](nimbwin::PaintDC&) -> LRESULT {
+        if (thread) thread->requestFrame();
+        return 0;
+    });
     window->setMessageHandler(nimbwin::WM_SIZE,
                               [this](nimbwin::UINT, nimbwin::WPARAM, nimbwin::LPARAM) { return relayout(); });
 }

@@ -69,5 +69,18 @@ TEST_F(UserActivityTimerTest, TheSystemClockCountsHundredNanosecondTicks) {
     EXPECT_LT(b - a, 10'000 * kTicksPerMs);
 }
 
+TEST_F(UserActivityTimerTest, TimeUntilIdleCountsDownToTheThresholdThenStaysUnknown) {
+    auto timer = makeTimer("{}");
+    EXPECT_EQ(timer->msUntilIdle(), -1);
+    timer->touch();
+    EXPECT_EQ(timer->msUntilIdle(), 1000);
+    now += 400 * kTicksPerMs;
+    EXPECT_EQ(timer->msUntilIdle(), 600);
+    now += 600 * kTicksPerMs;
+    EXPECT_EQ(timer->msUntilIdle(), 0);
+    now += 1 * kTicksPerMs;
+    EXPECT_EQ(timer->msUntilIdle(), -1);
+}
+
 }  // namespace
 }  // namespace marqo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <latch>
 #include <memory>
@@ -292,6 +293,59 @@ TEST(SchedulerThread, RejectsPrioritiesOutsideZeroToTwo) {
     EXPECT_THROW(scheduler.postTo(
                      0, [] {}, -1),
                  std::out_of_range);
+}
+
+// The owner sleeps in waitForWork until a post, a wake-up or its deadline; nothing posted or
+// woken between its reading of the wake-ups and its sleep is slept through.
+TEST(SchedulerThread, WaitForWorkEndsOnAPostAWakeOrTheDeadline) {
+    Scheduler scheduler(0);
+    using Clock = std::chrono::steady_clock;
+    const auto never = Clock::time_point::max();
+
+    // A wake-up or post counted after the reading ends the wait at once, even before it began.
+    uint64_t seen = scheduler.wakeups(1);
+    scheduler.wake(1);
+    EXPECT_TRUE(scheduler.waitForWork(1, seen, never));
+    seen = scheduler.wakeups(1);
+    scheduler.postTo(
+        1, [] {}, 2);
+    EXPECT_TRUE(scheduler.waitForWork(1, seen, never));
+    // A task still queued ends it too, however old the reading.
+    EXPECT_TRUE(scheduler.waitForWork(1, scheduler.wakeups(1), never));
+    EXPECT_EQ(scheduler.pump(1), 1u);
+    EXPECT_EQ(scheduler.pump(1), 0u);
+
+    // Nothing new: the deadline ends it.
+    EXPECT_FALSE(scheduler.waitForWork(1, scheduler.wakeups(1), Clock::now()));
+
+    // From other threads, while the owner sleeps without a deadline.
+    for (const bool post : {false, true}) {
+        seen = scheduler.wakeups(1);
+        std::thread other([&] {
+            if (post)
+                scheduler.postTo(
+                    1, [] {}, 1);
+            else
+                scheduler.wake(1);
+        });
+        EXPECT_TRUE(scheduler.waitForWork(1, seen, never));
+        other.join();
+        scheduler.pump(1);
+    }
+}
+
+TEST(SchedulerThread, PumpCountsTheTasksItTook) {
+    Scheduler scheduler(0);
+    for (int i = 0; i < 3; ++i)
+        scheduler.postTo(
+            1, [] {}, 0);
+    scheduler.postTo(
+        1, [] {}, 1);
+    scheduler.postTo(
+        1, [] {}, 2);
+    EXPECT_EQ(scheduler.pump(1), 4u);  // the batch of priority 0 and one more
+    EXPECT_EQ(scheduler.pump(1), 1u);
+    EXPECT_EQ(scheduler.pump(1), 0u);
 }
 
 TEST(SchedulerConcurrent, ManyPostersOnePumpingOwner) {

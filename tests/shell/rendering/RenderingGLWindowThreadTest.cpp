@@ -6,8 +6,11 @@
 // After GoogleTest: Xlib's macros clash with its names.
 #include <gdk/gdkkeysyms.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "platform/gl/GlxContext.h"
 #include "shell/rendering/WindowWrapperWin.h"
@@ -41,6 +44,7 @@ TEST_F(RenderingGLWindowThreadTest, DrawsTheViewIntoTheWindowAndFollowsIt) {
     EXPECT_TRUE(pixelBecomes(5, 5, 0xFF0000));
     EXPECT_TRUE(pixelBecomes(314, 234, 0xFF0000));
     view->colour = 0x0000FF;
+    view->requestRedraw();
     EXPECT_TRUE(pixelBecomes(160, 120, 0x0000FF));
 }
 
@@ -181,12 +185,18 @@ TEST_F(RenderingGLWindowThreadTest, AThrowingFrameEndsOnlyThatFrameAndIsLoggedOn
     auto view = shownView();
     ASSERT_TRUE(pixelBecomes(5, 5, 0xFF0000));
     view->throwInUpdate = true;
+    view->requestRedraw();
     ASSERT_TRUE(pumpUi([&] { return log.contains("the view's update failed"); }));
     const int64_t framesBefore = thread->framesDrawn();
-    pumpUiFor(300);                                  // several failing passes (one per idle rest)
+    for (int i = 0; i < 3; ++i) {  // several failing frames
+        ASSERT_TRUE(pumpUi([&] { return thread->idle(); }));
+        view->requestRedraw();
+    }
+    ASSERT_TRUE(pumpUi([&] { return thread->idle(); }));
     EXPECT_EQ(thread->framesDrawn(), framesBefore);  // no failed frame is presented
     view->throwInUpdate = false;
     view->colour = 0x00FF00;
+    view->requestRedraw();
     EXPECT_TRUE(pixelBecomes(5, 5, 0x00FF00));
     std::vector<std::string> errors = log.withPrefix("Strumvane E: ");
     ASSERT_EQ(errors.size(), 1u);
@@ -194,11 +204,60 @@ TEST_F(RenderingGLWindowThreadTest, AThrowingFrameEndsOnlyThatFrameAndIsLoggedOn
               "Strumvane E: RenderingGLThread frame: std::runtime_error: the view's update failed");
 }
 
+// A paused view is drawn only when something asks: each cause shows in a frame, and between
+// requests the thread sleeps.
+TEST_F(RenderingGLWindowThreadTest, APausedViewDrawsOnlyWhenSomethingAsks) {
+    SV_REQUIRE_THREAD_CONTEXT();
+    auto view = shownView();
+    ASSERT_TRUE(pumpUi([&] { return thread->idle(); }));
+    GtkWidget* area = glWindow->getWindow()->client();
+    const std::pair<const char*, std::function<void()>> causes[] = {
+        {"the view's request", [&] { view->requestRedraw(); }},
+        {"an invalidation", [&] { view->invalidate(); }},
+        {"a frame request of the context", [&] { context->frames.request(); }},
+        {"a due time", [&] { context->frames.requestAt(std::chrono::steady_clock::now()); }},
+        {"input", [&] { sendMotion(area, 20, 30); }},
+        {"a new size",
+         [&] {
+             glWindow->setRect({0, 0, 300, 200});
+         }},
+        {"an exposed window", [&] { thread->requestFrame(); }},
+    };
+    for (const auto& [name, cause] : causes) {
+        SCOPED_TRACE(name);
+        const int64_t before = thread->framesDrawn();
+        view->colour = view->colour.load() ^ 0x0000FF;
+        cause();
+        ASSERT_TRUE(pumpUi([&] { return thread->framesDrawn() > before && thread->idle(); }));
+        EXPECT_TRUE(pixelBecomes(5, 5, view->colour.load()));
+    }
+    // Nothing asks: the thread sleeps and draws nothing however long the UI thread runs.
+    const int64_t drawn = thread->framesDrawn();
+    EXPECT_TRUE(thread->idle());
+    pumpUiFor(100);
+    EXPECT_EQ(thread->framesDrawn(), drawn);
+}
+
+// While the view asks for every next frame (an animation, playback), frames follow one another
+// until it stops asking; the thread then sleeps again.
+TEST_F(RenderingGLWindowThreadTest, AViewThatKeepsAskingIsDrawnUntilItStops) {
+    SV_REQUIRE_THREAD_CONTEXT();
+    auto view = shownView();
+    ASSERT_TRUE(pumpUi([&] { return thread->idle(); }));
+    view->keepDrawing = true;
+    view->requestRedraw();
+    const int64_t before = thread->framesDrawn();
+    ASSERT_TRUE(pumpUi([&] { return thread->framesDrawn() >= before + 5; }));
+    view->keepDrawing = false;
+    EXPECT_TRUE(pumpUi([&] { return thread->idle(); }));
+}
+
 TEST_F(RenderingGLWindowThreadTest, ClosingWhileDrawingUnbindsBeforeTheWindowGoes) {
     LogCapture log;
     SV_REQUIRE_THREAD_CONTEXT();
     auto view = shownView();
     view->keepDrawing = true;
+    view->requestRedraw();
     ASSERT_TRUE(pumpUi([&] { return view->frames.load() > 5; }));
     const int errorsBefore = GlxContext::ignoredErrorCount();
     EXPECT_TRUE(glWindow->unbindRenderThread());
@@ -233,6 +292,7 @@ TEST_F(RenderingGLWindowThreadTest, StartingOnAnotherWindowDestroysTheOldContext
         EXPECT_EQ(GlxContext::liveCount(), 1);
     }
     view->colour = 0x00FF00;
+    view->requestRedraw();
     EXPECT_TRUE(pixelBecomes(5, 5, 0x00FF00));
     other.getWindow()->destroy();
 }
@@ -268,19 +328,21 @@ TEST_F(RenderingGLWindowThreadTest, SetViewActivatesOnTheUiThreadAndHandsTheView
     EXPECT_EQ(second->activations.load(), 1);
     EXPECT_TRUE(pixelBecomes(5, 5, 0x0000FF));
 
-    // An empty view deactivates the shown one; the thread goes on drawing it.
+    // An empty view deactivates the shown one; the thread goes on drawing it when asked.
     glWindow->setView(nullptr);
     EXPECT_EQ(glWindow->getView(), nullptr);
     EXPECT_EQ(second->deactivations.load(), 1);
     EXPECT_EQ(second->getWindowWrapper(), nullptr);
     const int framesBefore = second->frames.load();
-    EXPECT_TRUE(pumpUi([&] { return second->frames.load() > framesBefore + 2; }));
+    second->requestRedraw();
+    EXPECT_TRUE(pumpUi([&] { return second->frames.load() > framesBefore; }));
 }
 
 TEST_F(RenderingGLWindowThreadTest, DestroyingTheThreadJoinsItWithoutAStopRequest) {
     SV_REQUIRE_THREAD_CONTEXT();
     auto view = shownView();
     view->keepDrawing = true;
+    view->requestRedraw();
     ASSERT_TRUE(pumpUi([&] { return view->frames.load() > 3; }));
     glWindow->unbindRenderThread();
     glWindow->setRenderThread(nullptr);
@@ -304,6 +366,8 @@ TEST_F(RenderingGLWindowThreadTest, FrameTimesGoToTheFileTheEnvironmentNames) {
         GTEST_SKIP() << "no GLX context on this display";
     }
     auto view = shownView();
+    view->keepDrawing = true;
+    view->requestRedraw();
     ASSERT_TRUE(pumpUi([&] { return thread->framesDrawn() >= 3; }));
     std::ifstream in(file);
     std::string header;
