@@ -15,6 +15,9 @@ namespace marqo {
 
 namespace {
 
+// The narrowest a text is squeezed to fit the button: a quarter of its natural width.
+constexpr float kMaxSqueeze = 4;
+
 // The search compares ASCII letters without regard to case.
 std::wstring upperAscii(const std::string& utf8) {
     std::wstring text = wideFromUtf8(utf8);
@@ -116,8 +119,10 @@ void DocLibraryButton::buildText(std::weak_ptr<brisel::Node>& slot, const std::s
     const float x0 = height - width / 2;
     const float maxWidth = width / 2 - x0 - 15;
     brisel::TextSize size;
-    auto node =
-        makeLibraryText(*context, face, material, wideFromUtf8(text), 1, 0, textHeight, x0, y, 0.1f, &size);
+    // A text is squeezed into the room; squeezed below a quarter its characters are too narrow
+    // to read, so the characters past four times the room are not built at all.
+    auto node = makeLibraryText(*context, face, material, wideFromUtf8(text), 1, 0, textHeight, x0, y, 0.1f,
+                                &size, maxWidth * kMaxSqueeze);
     if (size.width > maxWidth) node->setScale(maxWidth / size.width, 1, 1);
     slot = node;
 }

@@ -17,12 +17,16 @@ constexpr const char* kFaceMaterial = "libraryview.button.background";
 std::shared_ptr<brisel::Node> makeLibraryText(AppContext& ctx, const std::shared_ptr<brisel::Node>& parent,
                                               const std::string& material, const std::wstring& text,
                                               int hAlign, int vAlign, float height, float x, float y, float z,
-                                              brisel::TextSize* size) {
+                                              brisel::TextSize* size, float maxLineWidth) {
     auto node = brisel::Node::createChild(parent, 0);
     node->setPosition(x, y, z);
     const std::shared_ptr<brisel::Material> font = libraryMaterial(ctx, material);
     if (!font) return node;
-    const brisel::TextSize made = brisel::Font(font).createText(node, text, hAlign, vAlign, 0, height);
+    brisel::Font writer(font);
+    const size_t shown = maxLineWidth > 0 ? writer.prefixWithin(text, height, maxLineWidth) : text.size();
+    const brisel::TextSize made =
+        shown < text.size() ? writer.createText(node, text.substr(0, shown), hAlign, vAlign, 0, height)
+                            : writer.createText(node, text, hAlign, vAlign, 0, height);
     if (size) *size = made;
     return node;
 }

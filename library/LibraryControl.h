@@ -74,10 +74,11 @@ class LibraryButton : public LibraryControl {
     int state = kNormal;
 };
 
-// A text centred on a node of the caller's choice (the buttons' and labels' shared piece).
+// A text centred on a node of the caller's choice (the buttons' and labels' shared piece). With
+// `maxLineWidth` above 0 only the leading characters whose lines stay within it are built.
 std::shared_ptr<brisel::Node> makeLibraryText(AppContext& ctx, const std::shared_ptr<brisel::Node>& parent,
                                               const std::string& material, const std::wstring& text,
                                               int hAlign, int vAlign, float height, float x, float y, float z,
-                                              brisel::TextSize* size = nullptr);
+                                              brisel::TextSize* size = nullptr, float maxLineWidth = 0);
 
 }  // namespace marqo

@@ -10,6 +10,7 @@
 #include "document/storage/DocumentLoader.h"
 #include "engine/image/GenericBitmap.h"
 #include "foundation/base/Log.h"
+#include "foundation/base/ShownText.h"
 #include "foundation/base/TextConversion.h"
 #include "foundation/json/Json.h"
 
@@ -22,6 +23,12 @@ namespace {
 // Text from a file or the configuration as valid UTF-8 (bad bytes become U+FFFD).
 std::string lenientUtf8(const std::string& bytes) {
     return utf8FromWide(wideFromUtf8(bytes));
+}
+
+// A title or artist as shown: valid UTF-8, cut to the shown-text limit where it is read, so
+// that nothing after it (entry, button, search) handles more than it can show.
+std::string shownUtf8(const std::string& bytes, std::string_view what) {
+    return lenientUtf8(shownText(bytes, what));
 }
 
 std::string fileNameUtf8(const fs::path& path) {
@@ -82,9 +89,9 @@ void LibraryDatabase::readRecentDocuments(const std::shared_ptr<AppContext>& ctx
         entry->setPath(path);
 
         const std::string title = stringValue(config.getDocumentValue(uuid, "title"));
-        entry->setTitle(title.empty() ? fileNameUtf8(path) : lenientUtf8(title));
+        entry->setTitle(title.empty() ? fileNameUtf8(path) : shownUtf8(title, "document title"));
         const std::string artist = stringValue(config.getDocumentValue(uuid, "artist"));
-        entry->setArtist(artist.empty() ? std::string("Unknown") : lenientUtf8(artist));
+        entry->setArtist(artist.empty() ? std::string("Unknown") : shownUtf8(artist, "document artist"));
         // The whole 64-bit count of seconds: reading only the low 32 bits would sort documents
         // saved after 2038 as the oldest.
         const nimbjson::json timestamp = config.getDocumentValue(uuid, "timestamp");
@@ -111,11 +118,11 @@ void LibraryDatabase::updateMetadataAndCovers(const std::shared_ptr<AppContext>&
             }
             if (index.has("title")) {
                 const std::string title = index.at("title").asString();
-                if (!title.empty()) entry->setTitle(lenientUtf8(title));
+                if (!title.empty()) entry->setTitle(shownUtf8(title, "document title"));
             }
             if (index.has("artist")) {
                 const std::string artist = index.at("artist").asString();
-                if (!artist.empty()) entry->setArtist(lenientUtf8(artist));
+                if (!artist.empty()) entry->setArtist(shownUtf8(artist, "document artist"));
             }
             if (coverImg) postCoverTask(ctx, entry, coverImg);
         } catch (const std::exception&) {
@@ -208,11 +215,11 @@ std::optional<LibraryDatabase::Found> LibraryDatabase::scanFile(const std::share
         auto entry = LibraryDatabaseEntry::create(ctx, uuid);
         if (index.has("title")) {
             const std::string title = index.at("title").asString();
-            entry->setTitle(title.empty() ? fileNameUtf8(path) : lenientUtf8(title));
+            entry->setTitle(title.empty() ? fileNameUtf8(path) : shownUtf8(title, "document title"));
         }
         if (index.has("artist")) {
             const std::string artist = index.at("artist").asString();
-            if (!artist.empty()) entry->setArtist(lenientUtf8(artist));
+            if (!artist.empty()) entry->setArtist(shownUtf8(artist, "document artist"));
         }
         entry->setPath(path);
         return Found{entry, coverImg};

@@ -13,6 +13,7 @@
 #include "document/zip/DocZipContainerFile.h"
 #include "foundation/base/Limits.h"
 #include "foundation/base/Log.h"
+#include "foundation/base/ShownText.h"
 #include "foundation/json/Parser.h"
 #include "import/tab/TabImporter.h"
 
@@ -289,17 +290,24 @@ void DocumentLoader::applyDocInfo(const nimbjson::json& doc) {
         const nimbjson::json& json = doc.at("docInfo");
         DocInfo info;
         info.isSet = true;
-        info.title = json.at("title").asStringRef();
-        info.subtitle = json.at("subtitle").asStringRef();
-        info.artist = json.at("artist").asStringRef();
-        info.album = json.at("album").asStringRef();
-        info.words = json.at("words").asStringRef();
-        info.music = json.at("music").asStringRef();
-        info.wordsAndMusic = json.at("wordsAndMusic").asStringRef();
-        info.copyright = json.at("copyright").asStringRef();
-        info.tabber = json.at("tabber").asStringRef();
-        info.instructions = json.at("instructions").asStringRef();
-        info.notices = json.at("notices").asStringRef();
+        // Shown in the song information dialog and handed to the library: bounded here.
+        const auto text = [&json](const char* key) {
+            return shownText(json.at(key).asStringRef(), "song text");
+        };
+        const auto longText = [&json](const char* key) {
+            return shownText(json.at(key).asStringRef(), "song text", limits::kShownLongTextMaxChars);
+        };
+        info.title = text("title");
+        info.subtitle = text("subtitle");
+        info.artist = text("artist");
+        info.album = text("album");
+        info.words = text("words");
+        info.music = text("music");
+        info.wordsAndMusic = text("wordsAndMusic");
+        info.copyright = text("copyright");
+        info.tabber = text("tabber");
+        info.instructions = longText("instructions");
+        info.notices = longText("notices");
         document_->setDocInfo(info);
     } catch (const std::exception&) {
         // One missing or non-string text: the song information of the import stays.

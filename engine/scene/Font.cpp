@@ -69,6 +69,19 @@ LineWidths Font::measureLines(const std::wstring& text, float height) const {
     return result;
 }
 
+size_t Font::prefixWithin(const std::wstring& text, float height, float maxWidth) const {
+    float w = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == kLineFeed) {
+            w = 0;
+            continue;
+        }
+        w += advanceOf(glyph(fontAtlas, text[i]), height);
+        if (w > maxWidth) return i;
+    }
+    return text.size();
+}
+
 TextSize Font::createText(const std::shared_ptr<Node>& parent, const std::wstring& text, int32_t hAlign,
                           int32_t vAlign, int64_t /*extra*/, float height) {
     return build(parent, text, hAlign, vAlign, height, false);

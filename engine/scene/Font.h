@@ -48,6 +48,9 @@ class Font {
                           int32_t vAlign, int64_t extra, float height);
     // One width per line; a last line of width 0 adds no entry.
     LineWidths measureLines(const std::wstring& text, float height) const;
+    // The number of leading characters that keep every line within `maxWidth`: the text a
+    // caller that never shows wider lines builds. Measuring stops at the first character past it.
+    size_t prefixWithin(const std::wstring& text, float height, float maxWidth) const;
 
     // 0: the whole text as one mesh on one node; 1: one child node per glyph.
     int32_t mode = 1;

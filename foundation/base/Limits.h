@@ -22,6 +22,16 @@ inline constexpr std::int64_t kXmlMaxFileBytes = 64LL * 1024 * 1024;
 // layout holds a few dozen widgets; 256 keeps the recursive layout far from the stack's end.
 inline constexpr int kLayoutMaxReferenceChain = 256;
 
+// ---- Texts shown to the user -------------------------------------------------------------------
+// Characters of a one-line text that a document, a Guitar Pro file or the configuration hands to
+// the library, the HUD, the title bar or a dialog (titles, artists, album, track names): real ones
+// stay under 200; each shown character costs a scene node of about 2 KB, so a longer text is cut
+// where it is read.
+inline constexpr std::size_t kShownTextMaxChars = 1024;
+// Characters of the song's multi-line texts shown in the song information dialog (instructions,
+// notices): a real one is a few paragraphs.
+inline constexpr std::size_t kShownLongTextMaxChars = 64 * 1024;
+
 // ---- Configuration store -----------------------------------------------------------------------
 // References ("@name") followed while reading one setting: the shipped files chain at most two;
 // anything longer (or a cycle) is a broken file and reads as a missing value.

@@ -5,6 +5,7 @@
 
 #include "foundation/base/Limits.h"
 #include "foundation/base/Log.h"
+#include "foundation/base/ShownText.h"
 #include "import/gpdoc/GPExceptions.h"
 
 #include <array>
@@ -120,6 +121,13 @@ void GPBinaryReader::readSongInfo(GPDocument& doc) {
         doc.notices.reserve(static_cast<size_t>(notices));
         for (int32_t i = 0; i < notices; ++i) doc.notices.push_back(in_.readIntByteSizeString());
     }
+
+    // Shown in the song information dialog and handed to the library: bounded here.
+    for (std::u8string* text : {&doc.title, &doc.subtitle, &doc.artist, &doc.album, &doc.words, &doc.music,
+                                &doc.copyright, &doc.tabber})
+        marqo::boundShownText(*text, "Guitar Pro song text");
+    marqo::boundShownText(doc.instructions, "Guitar Pro song text", lim::kShownLongTextMaxChars);
+    for (std::u8string& line : doc.notices) marqo::boundShownText(line, "Guitar Pro song text");
 
     if (!v5()) doc.tripletFeel = in_.readBool();  // GP5 stores triplet feel per measure
 }

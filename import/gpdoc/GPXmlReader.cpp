@@ -4,6 +4,7 @@
 
 #include "foundation/base/Limits.h"
 #include "foundation/base/Log.h"
+#include "foundation/base/ShownText.h"
 #include "foundation/base/TextConversion.h"
 #include "import/gpdoc/GPExceptions.h"
 #include "import/gpdoc/GPXmlReaderValues.h"
@@ -165,30 +166,30 @@ void GPXmlReader::readScore(const Element& score) {
         if (child.kind != Element::kElement) continue;
         const std::string_view name = child.name;
         if (name == "Title")
-            doc.title = storedText(cdata(child));
+            doc.title = shownStoredText(cdata(child));
         else if (name == "SubTitle")
-            doc.subtitle = storedText(cdata(child));
+            doc.subtitle = shownStoredText(cdata(child));
         else if (name == "Artist")
-            doc.artist = storedText(cdata(child));
+            doc.artist = shownStoredText(cdata(child));
         else if (name == "Album")
-            doc.album = storedText(cdata(child));
+            doc.album = shownStoredText(cdata(child));
         else if (name == "Words")
-            doc.words = storedText(cdata(child));
+            doc.words = shownStoredText(cdata(child));
         else if (name == "Music")
-            doc.music = storedText(cdata(child));
+            doc.music = shownStoredText(cdata(child));
         else if (name == "WordsAndMusic")
-            doc.wordsAndMusic = storedText(cdata(child));
+            doc.wordsAndMusic = shownStoredText(cdata(child));
         else if (name == "Copyright")
-            doc.copyright = storedText(cdata(child));
+            doc.copyright = shownStoredText(cdata(child));
         else if (name == "Tabber")
-            doc.tabber = storedText(cdata(child));
+            doc.tabber = shownStoredText(cdata(child));
         else if (name == "Instructions")
-            doc.instructions = storedText(cdata(child));
+            doc.instructions = shownStoredText(cdata(child), marqo::limits::kShownLongTextMaxChars);
         else if (name == "Notices") {
             const std::string& notice = cdata(child);
             if (!notice.empty()) {
                 chargeBytes(sizeof(std::u8string));
-                doc.notices.push_back(storedText(notice));
+                doc.notices.push_back(shownStoredText(notice));
             }
         }
     }
@@ -245,7 +246,7 @@ void GPXmlReader::readTrack(Track& track, const Element& element) {
     for (const Element& child : walk(element)) {
         if (child.kind != Element::kElement) continue;
         if (child.name == "Name") {
-            track.name = storedText(cdata(child));
+            track.name = shownStoredText(cdata(child));
         } else if (child.name == "ShortName") {
             track.shortName = storedText(cdata(child));
         } else if (child.name == "Staves") {
@@ -529,6 +530,10 @@ std::vector<int32_t> GPXmlReader::intListOf(const Element& element) {
 std::u8string GPXmlReader::storedText(const std::string& bytes) {
     chargeBytes(bytes.size());
     return marqo::toU8String(bytes);
+}
+
+std::u8string GPXmlReader::shownStoredText(const std::string& bytes, std::size_t maxChars) {
+    return storedText(marqo::shownText(bytes, "Guitar Pro song text", maxChars));
 }
 
 void GPXmlReader::chargeBytes(std::size_t bytes) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/base/Limits.h"
 #include "foundation/xml/Xml.h"
 #include "import/gpdoc/GPDocument.h"
 
@@ -81,6 +82,9 @@ class GPXmlReader {
     int32_t intOf(const Element& element);
     std::vector<int32_t> intListOf(const Element& element);
     std::u8string storedText(const std::string& bytes);
+    // A text the song shows (information, track names), cut to the shown-text limit.
+    std::u8string shownStoredText(const std::string& bytes,
+                                  std::size_t maxChars = marqo::limits::kShownTextMaxChars);
     void chargeBytes(std::size_t bytes);
     void chargeVisits(std::size_t visits);
 

@@ -12,6 +12,7 @@
 #include "document/model/Track.h"
 #include "document/playorder/RepeatExpander.h"
 #include "foundation/base/Limits.h"
+#include "foundation/base/ShownText.h"
 #include "foundation/base/TextConversion.h"
 #include "import/gpdoc/GPBinaryReader.h"
 #include "import/gpdoc/GPByteReader.h"
@@ -144,6 +145,8 @@ void TabImporter::convertSongInfo() {
     info.instructions = asString(song_->instructions);
     info.notices.clear();
     for (const auto& line : song_->notices) info.notices += asString(line) + "\n";
+    // Each line is bounded by the reader; all of them together are one text of the dialog.
+    boundShownText(info.notices, "Guitar Pro song text", limits::kShownLongTextMaxChars);
     // Imported information is not written to the container's "doc.json".
     info.isSet = false;
 }
