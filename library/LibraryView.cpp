@@ -306,7 +306,8 @@ bool LibraryView::onKey(const KeyCombo& key) {
 bool LibraryView::editSearchText(const KeyCombo& key) {
     std::lock_guard lock(searchMutex);
     const int code = key.key;
-    // Modifiers are not looked at: Ctrl+O types an O here rather than reaching the shortcuts.
+    // A key held with Ctrl or Alt is a shortcut (Ctrl+O opens), never search text.
+    if (key.ctrl || key.alt) return false;
     if (code == 32 || (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')) {
         searchText.push_back(static_cast<wchar_t>(code));
         return true;

@@ -3,9 +3,9 @@
 // labels, to its right a scrolling grid of one document button per known document (newest
 // first), a background picture over the whole view, a vertical scroll bar in a 2D overlay on the
 // right and, while the user types, the search text in a band at the bottom. Letters, digits and
-// space typed here filter the documents; the panel's buttons are how this screen opens and
-// imports. The documents come from the view's own database, updated on a worker each time the
-// view is activated.
+// space typed here filter the documents (held with Ctrl or Alt they are shortcuts instead); the panel's
+// buttons are how this screen opens and imports. The documents come from the view's own database, updated on
+// a worker each time the view is activated.
 //
 // Thread safety: `create` and the constructor, `onActivate` and `onKey` run on the UI thread;
 // the left panel, `update`, `draw`, the mouse operations and `onScroll` on the rendering thread,

@@ -118,7 +118,7 @@ TEST(LibraryViewLayout, NewestFirstWithEqualTimeStampsInTheOrderTheButtonsWereMa
     EXPECT_EQ(order(), "cdbae");
 }
 
-TEST(LibraryViewKeys, LettersDigitsAndSpaceTypeWhateverTheModifiers) {
+TEST(LibraryViewKeys, LettersDigitsAndSpaceTypeUnlessCtrlOrAltIsHeld) {
     Fixture f;
     struct Case {
         KeyCombo key;
@@ -126,16 +126,16 @@ TEST(LibraryViewKeys, LettersDigitsAndSpaceTypeWhateverTheModifiers) {
         std::wstring textAfter;
     };
     const Case cases[] = {
-        {keyOf('A'), true, L"A"},
-        {keyOf('O', true), true, L"AO"},  // Ctrl+O types O instead of opening
-        {keyOf('7', false, true), true, L"AO7"},
-        {keyOf(32), true, L"AO7 "},
-        {keyOf(8), true, L"AO7"},      // backspace
-        {keyOf(0x25), false, L"AO7"},  // left arrow
-        {keyOf(0x70), false, L"AO7"},  // F1
-        {keyOf(0xBA), false, L"AO7"},  // a punctuation key
-        {keyOf(27), true, L""},        // escape
-        {keyOf(8), true, L""},         // backspace on an empty text
+        {keyOf('A'), true, L"A"},        {keyOf('O', true), false, L"A"},  // Ctrl+O is the shortcut, not an O
+        {keyOf('Z', true), false, L"A"}, {keyOf('7', false, true), false, L"A"},  // Alt+7
+        {keyOf(32, true), false, L"A"},  {keyOf(8, true), false, L"A"},           // Ctrl+Backspace
+        {keyOf('7'), true, L"A7"},       {keyOf(32), true, L"A7 "},
+        {keyOf(8), true, L"A7"},      // backspace
+        {keyOf(0x25), false, L"A7"},  // left arrow
+        {keyOf(0x70), false, L"A7"},  // F1
+        {keyOf(0xBA), false, L"A7"},  // a punctuation key
+        {keyOf(27), true, L""},       // escape
+        {keyOf(8), true, L""},        // backspace on an empty text
     };
     for (const Case& c : cases) {
         f.view->needsRedraw = false;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "library/LibraryView.h"
 #include "shell/rendering/RenderingGLThread.h"
 #include "tests/shell/core/ShellAppFixture.h"
 #include "tests/shell/rendering/RenderingFixture.h"
@@ -245,6 +246,43 @@ TEST_F(MainWindowTest, KeysGoToTheViewBeforeTheShortcutsWithTheRenderingThread) 
         EXPECT_EQ(playPause->runs(), c.shortcutRuns) << c.name;
         app.getMainWindow().stopRendering();
     }
+}
+
+// On the library screen (the first one) letters are search text, but held with Ctrl or Alt they
+// are the shortcuts the menu shows.
+TEST_F(MainWindowTest, CtrlLettersOnTheLibraryScreenRunTheirShortcutsWithTheRenderingThread) {
+    ShellApp app(R"({"mainWindow": {"pos": {"x": 0, "y": 0, "w": 800, "h": 500}}})");
+    auto open = std::make_shared<ScriptedCommand>("Open");  // ctrl+O
+    auto undo = std::make_shared<ScriptedCommand>("Undo");  // ctrl+Z
+    app.context->commands->add(open);
+    app.context->commands->add(undo);
+    app.attachRenderThread();
+    app.createMainWindow();
+    MainWindow& window = app.getMainWindow();
+    ASSERT_TRUE(waitShown(window.window->handle));
+    const std::shared_ptr<LibraryView> library = app.getLibraryView();
+    app.setCurrentView(library);
+    ASSERT_EQ(app.getCurrentView(), library);
+    struct Case {
+        guint keyval;
+        guint state;
+        int openRuns;
+        int undoRuns;
+        std::wstring search;
+    };
+    const Case cases[] = {
+        {GDK_KEY_o, GDK_CONTROL_MASK, 1, 0, L""},
+        {GDK_KEY_z, GDK_CONTROL_MASK, 1, 1, L""},
+        {GDK_KEY_o, 0, 1, 1, L"O"},  // a plain letter searches
+        {GDK_KEY_space, 0, 1, 1, L"O "},
+    };
+    for (const Case& c : cases) {
+        sendKey(window.window->handle, c.keyval, c.state);
+        EXPECT_EQ(open->runs(), c.openRuns) << c.keyval << " " << c.state;
+        EXPECT_EQ(undo->runs(), c.undoRuns) << c.keyval << " " << c.state;
+        EXPECT_EQ(library->getSearchText(), c.search) << c.keyval << " " << c.state;
+    }
+    window.stopRendering();
 }
 
 GtkAllocation allocationOf(GtkWidget* widget) {
