@@ -88,9 +88,11 @@ void MainMenu::MenuItem::updateCommands(std::shared_ptr<nimbwin::Menu> parentMen
         return;
     }
     if (!parentMenu) return;
+    // The state is read where it is applied, on the UI thread, so a refresh queued from another
+    // thread never shows a state older than the one a later command left.
     auto self = shared_from_this();
-    appContext->commands->queryState(cmd, [self, parentMenu](CommandState state) {
-        self->appContext->scheduler.runOrPost(0, [self, parentMenu, state] {
+    appContext->scheduler.runOrPost(0, [self, parentMenu] {
+        self->appContext->commands->queryState(self->cmd, [&self, &parentMenu](CommandState state) {
             parentMenu->enableItem(self->id, state.enabled);
             parentMenu->checkItem(self->id, state.checked);
             parentMenu->setItemText(self->id, state.caption ? wideFromUtf8(*state.caption) : self->text);

@@ -9,11 +9,12 @@
 // error line naming it, its siblings stay.
 //
 // Thread safety: `build` (and every native menu change) runs on the UI thread. `updateCommands`
-// may run on any thread (the thread that executed a command): the state callbacks hand the native
-// changes to UI queue 0. The root is held by shared pointer and swapped by `build` under a mutex;
-// a refresh and the UI tasks it posts keep the tree they started with, and the tree is only ever
-// released on the UI thread (a refresh on another thread hands its reference there), so a
-// language change rebuilding the menu never frees a tree under a running refresh.
+// may run on any thread (the thread that executed a command): each item hands its refresh to UI
+// queue 0, where its command's state is read and applied, so a refresh that waited in the queue
+// still shows the state as it is when it runs. The root is held by shared pointer and swapped by `build`
+// under a mutex; a refresh and the UI tasks it posts keep the tree they started with, and the tree is only
+// ever released on the UI thread (a refresh on another thread hands its reference there), so a language
+// change rebuilding the menu never frees a tree under a running refresh.
 
 #include <memory>
 #include <mutex>

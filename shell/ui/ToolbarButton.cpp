@@ -80,27 +80,35 @@ void ToolbarButton::loadIconsAsync(int iconSide) {
 }
 
 void ToolbarButton::updateCommands(const std::function<void()>& onChange) {
+    // The state is read where it is applied, on the UI thread: a refresh started on another
+    // thread (the HUD's release on the rendering thread) may be queued behind a command that
+    // already changed the state, and a state read before that command would undo the newer
+    // refresh (a play icon while playing).
     std::weak_ptr<ToolbarButton> weakSelf = weak_from_this();
-    appContext->commands->queryState(cmd, [this, weakSelf, onChange](CommandState state) {
-        appContext->scheduler.runOrPost(0, [weakSelf, onChange, state] {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->button->setEnabled(state.enabled);
-            if (state.visible) {
-                self->button->show();
-            } else {
-                self->button->hide();
-            }
-            Icons& shared = *self->icons;
-            if (state.value != shared.iconIndex) {
-                shared.iconIndex = state.value;
-                // The icon list changes only on this thread, under the mutex.
-                if (state.value >= 0 && state.value < static_cast<int>(shared.icons.size()))
-                    self->button->setImage(shared.icons[state.value]);
-            }
+    appContext->scheduler.runOrPost(0, [weakSelf, onChange] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->appContext->commands->queryState(self->cmd, [&self, &onChange](CommandState state) {
+            self->applyState(state);
             if (onChange) onChange();
         });
     });
+}
+
+void ToolbarButton::applyState(const CommandState& state) {
+    button->setEnabled(state.enabled);
+    if (state.visible) {
+        button->show();
+    } else {
+        button->hide();
+    }
+    Icons& shared = *icons;
+    if (state.value != shared.iconIndex) {
+        shared.iconIndex = state.value;
+        // The icon list changes only on this thread, under the mutex.
+        if (state.value >= 0 && state.value < static_cast<int>(shared.icons.size()))
+            button->setImage(shared.icons[state.value]);
+    }
 }
 
 int ToolbarButton::width() {

@@ -6,7 +6,8 @@
 // focus with the main window: the button takes none.
 //
 // Thread safety: the constructor, `width`, `isVisible`, `moveTo` and `resize` run on the UI
-// thread; `updateCommands` may start on any thread and hands its window changes to UI queue 0.
+// thread; `updateCommands` may start on any thread and hands the refresh to UI queue 0, where
+// the state is read and applied.
 // The icon list and the shown icon's index live in a shared record with its own mutex: an icon
 // task holds that record (never the button) and its mutex from before the first icon until it
 // has queued the UI task, and the UI task takes the mutex before it replaces the list. A toolbar
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/context/CommandState.h"
 #include "foundation/json/Json.h"
 #include "shell/ui/ToolbarCtrl.h"
 
@@ -61,6 +63,7 @@ class ToolbarButton final : public ToolbarCtrl, public std::enable_shared_from_t
 
   private:
     void loadIconsAsync(int iconSide);
+    void applyState(const CommandState& state);
 
     nimbjson::json item;
     std::shared_ptr<nimbwin::Button> button;

@@ -19,6 +19,7 @@
 namespace marqo {
 namespace {
 
+using testing::bitmapImage;
 using testing::LogCapture;
 using testing::ScriptedCommand;
 using testing::ShellAssets;
@@ -37,38 +38,6 @@ constexpr const char* kToolbar = R"({
     {"type": "cmd", "cmd": "PlayPause", "icon": ["icons/play.svg", "icons/pause.svg"]},
     {"type": "playSpeed", "width": 220, "height": 28}
   ]}})";
-
-// The bytes of an image surface, row by row without padding.
-std::vector<uint8_t> surfaceBytes(cairo_surface_t* surface) {
-    std::vector<uint8_t> bytes;
-    if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return bytes;
-    cairo_surface_flush(surface);
-    const int rowBytes = cairo_image_surface_get_width(surface) * 4;
-    const unsigned char* pixels = cairo_image_surface_get_data(surface);
-    for (int row = 0; row < cairo_image_surface_get_height(surface); ++row) {
-        const unsigned char* start = pixels + row * cairo_image_surface_get_stride(surface);
-        bytes.insert(bytes.end(), start, start + rowBytes);
-    }
-    return bytes;
-}
-
-// The image a button shows, as the bytes of its surface.
-std::vector<uint8_t> shownImage(const ToolbarButton& button) {
-    GtkWidget* image = gtk_button_get_image(GTK_BUTTON(button.nativeButton()->handle));
-    if (image == nullptr || gtk_image_get_storage_type(GTK_IMAGE(image)) != GTK_IMAGE_SURFACE) return {};
-    cairo_surface_t* surface = nullptr;
-    g_object_get(image, "surface", &surface, nullptr);
-    auto bytes = surfaceBytes(surface);
-    if (surface != nullptr) cairo_surface_destroy(surface);
-    return bytes;
-}
-
-std::vector<uint8_t> bitmapImage(const std::shared_ptr<nimbwin::Bitmap>& bitmap) {
-    cairo_surface_t* surface = bitmap->makeSurface();
-    auto bytes = surfaceBytes(surface);
-    cairo_surface_destroy(surface);
-    return bytes;
-}
 
 // The pointer leaves the widget (with the first button held).
 void sendLeave(GtkWidget* widget) {
@@ -238,20 +207,20 @@ TEST_F(MainToolbarTest, StateValuePicksTheIconAndAValueWithoutIconKeepsTheImage)
     const auto icons = b->currentIcons();
     ASSERT_EQ(icons.size(), 2u);
     ASSERT_NE(bitmapImage(icons[0]), bitmapImage(icons[1]));
-    EXPECT_EQ(shownImage(*b), bitmapImage(icons[0]));
+    EXPECT_EQ(testing::toolbarImage(*b), bitmapImage(icons[0]));
     play->setState({true, false, 1, true, {}});
     toolbar->updateCommands();
     EXPECT_EQ(b->iconIndex(), 1);
-    EXPECT_EQ(shownImage(*b), bitmapImage(icons[1]));
+    EXPECT_EQ(testing::toolbarImage(*b), bitmapImage(icons[1]));
     play->setState({true, false, 5, true, {}});
     toolbar->updateCommands();
-    EXPECT_EQ(shownImage(*b), bitmapImage(icons[1]));
+    EXPECT_EQ(testing::toolbarImage(*b), bitmapImage(icons[1]));
     // New icons (a DPI change) come in at the current index.
     toolbar->onDpiChanged(144);
     play->setState({true, false, 0, true, {}});
     toolbar->updateCommands();
     ASSERT_TRUE(waitForIcons(24));
-    EXPECT_EQ(shownImage(*b), bitmapImage(b->currentIcons()[0]));
+    EXPECT_EQ(testing::toolbarImage(*b), bitmapImage(b->currentIcons()[0]));
 }
 
 TEST_F(MainToolbarTest, TooltipShowsThePrimaryShortcut) {

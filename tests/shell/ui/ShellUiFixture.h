@@ -1,14 +1,16 @@
 #pragma once
 // A context for the shell's controls over a temporary asset folder: the test's own
 // configuration and texts, the shipped icons, and test commands with scripted states that
-// count their runs.
+// count their runs; and the image a toolbar button shows, to compare with its icons.
 //
 // Thread safety: a test command's state and run count carry their own mutex, since menus and
 // toolbars query states from any thread.
 
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,8 +20,43 @@
 
 #include "app/context/AppContext.h"
 #include "app/context/Command.h"
+#include "shell/ui/ToolbarButton.h"
+#include "win32/window/Bitmap.h"
+#include "win32/window/Controls.h"
 
 namespace marqo::testing {
+
+// The bytes of an image surface, row by row without padding.
+inline std::vector<uint8_t> surfaceBytes(cairo_surface_t* surface) {
+    std::vector<uint8_t> bytes;
+    if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return bytes;
+    cairo_surface_flush(surface);
+    const int rowBytes = cairo_image_surface_get_width(surface) * 4;
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    for (int row = 0; row < cairo_image_surface_get_height(surface); ++row) {
+        const unsigned char* start = pixels + row * cairo_image_surface_get_stride(surface);
+        bytes.insert(bytes.end(), start, start + rowBytes);
+    }
+    return bytes;
+}
+
+// The image a toolbar button shows, as the bytes of its surface.
+inline std::vector<uint8_t> toolbarImage(const ToolbarButton& button) {
+    GtkWidget* image = gtk_button_get_image(GTK_BUTTON(button.nativeButton()->handle));
+    if (image == nullptr || gtk_image_get_storage_type(GTK_IMAGE(image)) != GTK_IMAGE_SURFACE) return {};
+    cairo_surface_t* surface = nullptr;
+    g_object_get(image, "surface", &surface, nullptr);
+    auto bytes = surfaceBytes(surface);
+    if (surface != nullptr) cairo_surface_destroy(surface);
+    return bytes;
+}
+
+inline std::vector<uint8_t> bitmapImage(const std::shared_ptr<nimbwin::Bitmap>& bitmap) {
+    cairo_surface_t* surface = bitmap->makeSurface();
+    auto bytes = surfaceBytes(surface);
+    cairo_surface_destroy(surface);
+    return bytes;
+}
 
 class ScriptedCommand final : public Command {
   public:
