@@ -147,6 +147,10 @@ std::shared_ptr<LibraryView> Application::getLibraryView() {
 
 void Application::setLibraryFolder(const std::filesystem::path& folder) {
     context->config.setText("LibraryFolder", fromU8String(folder.u8string()));
+    // The library on show lists the new folder at once: activating it again clears the search
+    // and reads the library anew.
+    const std::shared_ptr<LibraryView> library = getLibraryView();
+    if (library && std::static_pointer_cast<ViewGL>(library) == getCurrentView()) library->onActivate();
 }
 
 bool Application::isRunUpEnabled() {

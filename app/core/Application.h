@@ -100,7 +100,8 @@ class Application : public ApplicationBase {
     void initLanguage();
     // The library screen, kept once made.
     std::shared_ptr<LibraryView> getLibraryView();
-    // Stores the folder as "LibraryFolder".
+    // Stores the folder as "LibraryFolder"; a library screen on show is activated again, so it
+    // lists the new folder at once (the screen is made when it did not exist yet).
     void setLibraryFolder(const std::filesystem::path& folder);
     // The open document's run-up flag, else "playback/RunUpEnabled". Any thread.
     bool isRunUpEnabled();

@@ -12,7 +12,10 @@
 #include "audio/PlaybackPosController.h"
 #include "audio/PlaybackSpeedController.h"
 #include "document/model/Document.h"
+#include "library/LibraryDatabase.h"
+#include "library/LibraryDatabaseEntry.h"
 #include "library/LibraryView.h"
+#include "tests/library/LibraryTestSupport.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/app/TestApplication.h"
@@ -227,6 +230,51 @@ TEST(ApplicationLibrary, SetLibraryFolderStoresTheFolderAsText) {
     app.libraryFolders.push_back(fs::path(u8"/music/Bänder"));
     app.chooseLibraryFolder();
     EXPECT_EQ(app.context->config.getText("LibraryFolder", ""), "/music/B\xc3\xa4nder");
+}
+
+KeyCombo letterKey(int code) {
+    KeyCombo key;
+    key.key = code;
+    return key;
+}
+
+// Whether the library's database lists a document of that uuid.
+bool listsUuid(LibraryView& library, const std::string& uuid) {
+    bool found = false;
+    library.getDatabase()->forEachEntry([&](const std::shared_ptr<LibraryDatabaseEntry>& entry) {
+        if (entry->getUuid() == uuid) found = true;
+    });
+    return found;
+}
+
+TEST(ApplicationLibrary, ANewFolderIsListedAtOnceByTheLibraryOnShow) {
+    testing::TempDir music;
+    librarytest::SvdWriter writer;
+    const std::string uuid = writer.write(music.path() / "song.svd", "Song", "Band");
+    TestApplication app;
+    const std::shared_ptr<LibraryView> library = app.getLibraryView();
+    app.setCurrentView(library);
+    const int before = library->getDatabase()->getVersion();
+    ASSERT_TRUE(library->onKey(letterKey('S')));
+    ASSERT_EQ(library->getSearchText(), L"S");
+
+    app.libraryFolders.push_back(music.path());
+    app.chooseLibraryFolder();
+    // Activated again: the search is cleared and the new folder read, without leaving the screen.
+    EXPECT_EQ(library->getSearchText(), L"");
+    EXPECT_TRUE(app.pumpUntil([&] { return listsUuid(*library, uuid); }));
+    EXPECT_GT(library->getDatabase()->getVersion(), before);
+}
+
+TEST(ApplicationLibrary, ANewFolderLeavesALibraryThatIsNotOnShowAlone) {
+    testing::TempDir music;
+    TestApplication app;
+    const std::shared_ptr<LibraryView> library = app.getLibraryView();
+    app.setCurrentView(nullptr);
+    ASSERT_TRUE(library->onKey(letterKey('S')));
+    app.libraryFolders.push_back(music.path());
+    app.chooseLibraryFolder();
+    EXPECT_EQ(library->getSearchText(), L"S");
 }
 
 // A document open, "PlayPause" probed and the listener counted.
