@@ -10,21 +10,6 @@ namespace {
 uint32_t nextCommandId = 1;
 bool settingCheck = false;  // set while checkItem changes an item, whose "activate" then is no choice
 constexpr const char* kIdKey = "nimbwin-command-id";
-constexpr const char* kNoCheckClass = "nimbwin-nocheck";
-
-// Items are check items so that any of them can show a check; until one is checked its
-// indicator stays invisible.
-void installMenuStyle() {
-    static bool installed = false;
-    GdkScreen* screen = gdk_screen_get_default();
-    if (installed || screen == nullptr) return;
-    installed = true;
-    GtkCssProvider* provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(provider, "menuitem.nimbwin-nocheck check { opacity: 0; }", -1, nullptr);
-    gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(provider);
-}
 
 // The window a menu item belongs to: up through the submenus' attach items to the menu bar.
 HWND windowOfItem(GtkWidget* item) {
@@ -55,7 +40,6 @@ struct MenuSignals {
 };
 
 Menu::Menu(bool bar) {
-    installMenuStyle();
     handle = bar ? gtk_menu_bar_new() : gtk_menu_new();
     g_object_ref_sink(handle);
 }
@@ -78,12 +62,19 @@ Menu::~Menu() {
     g_object_unref(handle);
 }
 
+// A command item: a plain item until it is first checked (see `checkItem`).
+static GtkWidget* newItemWidget(bool check, uint32_t id, GtkWidget* content) {
+    GtkWidget* widget = check ? gtk_check_menu_item_new() : gtk_menu_item_new();
+    gtk_container_add(GTK_CONTAINER(widget), content);
+    g_object_set_data(G_OBJECT(widget), kIdKey, GUINT_TO_POINTER(id));
+    g_signal_connect(widget, "activate", G_CALLBACK(MenuSignals::onActivate), nullptr);
+    return widget;
+}
+
 uint32_t Menu::appendItem(const std::wstring& text, const std::wstring& shortcut,
                           std::function<void()> handler) {
     const uint32_t id = nextCommandId++;
     Item item;
-    item.widget = gtk_check_menu_item_new();
-    gtk_style_context_add_class(gtk_widget_get_style_context(item.widget), kNoCheckClass);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 24);
     item.label = gtk_label_new(nullptr);
     gtk_label_set_xalign(GTK_LABEL(item.label), 0.0f);
@@ -92,9 +83,7 @@ uint32_t Menu::appendItem(const std::wstring& text, const std::wstring& shortcut
     gtk_style_context_add_class(gtk_widget_get_style_context(item.shortcutLabel), "accelerator");
     gtk_box_pack_start(GTK_BOX(box), item.label, TRUE, TRUE, 0);
     gtk_box_pack_end(GTK_BOX(box), item.shortcutLabel, FALSE, FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(item.widget), box);
-    g_object_set_data(G_OBJECT(item.widget), kIdKey, GUINT_TO_POINTER(id));
-    g_signal_connect(item.widget, "activate", G_CALLBACK(MenuSignals::onActivate), nullptr);
+    item.widget = newItemWidget(false, id, box);
     gtk_menu_shell_append(GTK_MENU_SHELL(handle), item.widget);
     gtk_widget_show_all(item.widget);
     // The item's widgets are kept: a state refresh queued before the window (and with it the
@@ -168,15 +157,47 @@ bool Menu::isItemEnabled(uint32_t id) {
 void Menu::checkItem(uint32_t id, bool checked) {
     Item* item = findItem(id);
     if (item == nullptr) return;
-    gtk_style_context_remove_class(gtk_widget_get_style_context(item->widget), kNoCheckClass);
+    if (!GTK_IS_CHECK_MENU_ITEM(item->widget)) {
+        // An item shows a check box from its first check on: one that is only ever unchecked
+        // (Open, Exit) shows none.
+        if (!checked) return;
+        becomeCheckItem(*item, id);
+    }
     settingCheck = true;
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item->widget), checked);
     settingCheck = false;
 }
 
+void Menu::becomeCheckItem(Item& item, uint32_t id) {
+    GtkWidget* old = item.widget;
+    GtkWidget* shell = gtk_widget_get_parent(old);
+    if (shell == nullptr || !GTK_IS_MENU_SHELL(shell)) return;  // the menu went with its window
+    GList* siblings = gtk_container_get_children(GTK_CONTAINER(shell));
+    const int position = g_list_index(siblings, old);
+    g_list_free(siblings);
+    GtkWidget* content = gtk_bin_get_child(GTK_BIN(old));
+    g_object_ref(content);
+    gtk_container_remove(GTK_CONTAINER(old), content);
+    GtkWidget* replacement = newItemWidget(true, id, content);
+    g_object_unref(content);
+    gtk_widget_set_sensitive(replacement, gtk_widget_get_sensitive(old));
+    gtk_menu_shell_insert(GTK_MENU_SHELL(shell), replacement, position);
+    gtk_widget_show(replacement);
+    g_object_ref(replacement);
+    gtk_widget_destroy(old);
+    g_object_unref(old);
+    item.widget = replacement;
+}
+
 bool Menu::isItemChecked(uint32_t id) {
     Item* item = findItem(id);
-    return item != nullptr && gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item->widget));
+    return item != nullptr && GTK_IS_CHECK_MENU_ITEM(item->widget) &&
+           gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item->widget));
+}
+
+bool Menu::showsCheckBox(uint32_t id) {
+    Item* item = findItem(id);
+    return item != nullptr && GTK_IS_CHECK_MENU_ITEM(item->widget);
 }
 
 std::wstring Menu::getItemText(uint32_t id) {

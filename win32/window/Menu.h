@@ -3,8 +3,10 @@
 // command id from one process-wide counter starting at 1 and keeps its handler in the menu that
 // owns it; choosing an item sends WM_COMMAND with its id through the dispatch of the window
 // the menu bar is set on, whose default handling runs `runCommand`. Item texts use "&" for
-// mnemonics; a shortcut text shows right-aligned after the text. A disabled item is greyed.
-// `checkItem` and the text setters change what is shown and notify nobody.
+// mnemonics; a shortcut text shows right-aligned after the text. A disabled item is greyed. An
+// item shows a check box from the first time it is checked on (it becomes a check item in the
+// same place); one that is only ever unchecked shows none. `checkItem` and the text setters
+// change what is shown and notify nobody.
 //
 // Thread safety: UI thread only.
 
@@ -45,6 +47,8 @@ class Menu : public MenuChangeListener, public std::enable_shared_from_this<Menu
     // The native item of an id, searched through the submenus; null when none.
     GtkWidget* itemWidget(uint32_t id);
     bool isItemChecked(uint32_t id);
+    // Whether the item shows a check box (checked or not): it was checked at least once.
+    bool showsCheckBox(uint32_t id);
     bool isItemEnabled(uint32_t id);
 
     GtkWidget* handle = nullptr;
@@ -62,6 +66,7 @@ class Menu : public MenuChangeListener, public std::enable_shared_from_this<Menu
         std::wstring text;  // text, TAB and shortcut, as the item shows it
     };
     Item* findItem(uint32_t id);
+    void becomeCheckItem(Item& item, uint32_t id);
     void showText(Item& item, const std::wstring& label);
 
     std::unordered_map<uint32_t, Item> items_;

@@ -10,6 +10,7 @@
 #include "tests/support/DisplayTest.h"
 #include "tests/support/LogCapture.h"
 #include "win32/window/Menu.h"
+#include "win32/window/Window.h"
 
 namespace marqo {
 namespace {
@@ -94,6 +95,41 @@ TEST_F(MainMenuTest, RefreshFollowsTheStateAndNeverRunsACommand) {
     EXPECT_FALSE(f->menu->isItemEnabled(labelId));
     EXPECT_EQ(f->menu->getItemText(labelId), L"Sections");
     EXPECT_EQ(open->runs() + play->runs() + deep->runs(), 0);
+}
+
+// Open and Exit never report a check: they show no empty box. An item shows its box from its
+// first check on, in the same place, and still runs its command when chosen.
+TEST_F(MainMenuTest, OnlyItemsThatWereEverCheckedShowACheckBox) {
+    auto window = nimbwin::Window::CreateTopLevelWindow();
+    window->setMenu(menu.menuBar());
+    auto f = file();
+    const uint32_t openId = f->children[0]->id;
+    const uint32_t playId = f->children[3]->id;
+    menu.updateCommands();
+    EXPECT_FALSE(f->menu->showsCheckBox(openId));
+    EXPECT_FALSE(f->menu->showsCheckBox(playId));
+
+    struct Step {
+        bool playChecked;
+        bool playShowsBox;
+    };
+    for (const Step step : {Step{true, true}, Step{false, true}, Step{true, true}}) {
+        play->setState({true, step.playChecked, 0, true, {}});
+        menu.updateCommands();
+        EXPECT_FALSE(f->menu->showsCheckBox(openId));
+        EXPECT_EQ(f->menu->showsCheckBox(playId), step.playShowsBox);
+        EXPECT_EQ(f->menu->isItemChecked(playId), step.playChecked);
+    }
+    GtkWidget* playItem = f->menu->itemWidget(playId);
+    ASSERT_TRUE(GTK_IS_CHECK_MENU_ITEM(playItem));
+    GList* items = gtk_container_get_children(GTK_CONTAINER(f->menu->handle));
+    EXPECT_EQ(g_list_index(items, playItem), 3);
+    g_list_free(items);
+    EXPECT_EQ(f->menu->getItemText(playId), L"Play");
+    gtk_menu_item_activate(GTK_MENU_ITEM(playItem));
+    EXPECT_EQ(play->runs(), 1);
+    EXPECT_EQ(open->runs(), 0);
+    window->destroy();
 }
 
 TEST_F(MainMenuTest, NestedSubMenusRefreshInTheirOwnMenu) {
