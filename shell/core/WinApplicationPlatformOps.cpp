@@ -113,26 +113,26 @@ void WinApplication::showErrorMessage(const std::wstring& text, const std::wstri
     });
 }
 
-// One file question: its filters (the first selected), default extension and, when the
-// remembered folder exists, that folder to start in.
-static Application::FilePath askFile(WinApplication& app, nimbwin::FileDialogMode mode,
+// One open question: its title, its filters (the first selected), default extension and, when
+// the remembered folder exists, that folder to start in (else the chooser starts in the home
+// folder).
+static Application::FilePath askFile(WinApplication& app, const wchar_t* titleKey,
                                      const std::vector<Filter>& filters, const wchar_t* extension,
-                                     const char* folderKey, const std::wstring& proposedName = {}) {
+                                     const char* folderKey) {
     nimbwin::FileDialog dialog;
+    dialog.setTitle(app.context->texts.getText(titleKey));
     std::vector<std::pair<std::wstring, std::wstring>> named;
     for (const Filter& filter : filters)
         named.emplace_back(app.context->texts.getText(filter.textKey), filter.patterns);
     dialog.setFilters(named, 1, extension);
     if (auto folder = rememberedFolder(app.context->config, folderKey)) dialog.setFolder(*folder);
-    if (!proposedName.empty()) dialog.setFileName(proposedName);
-    const bool chosen = mode == nimbwin::FileDialogMode::Save ? dialog.showSave() : dialog.showOpen();
-    if (!chosen) return std::nullopt;
+    if (!dialog.showOpen()) return std::nullopt;
     return std::filesystem::path(utf8FromWide(dialog.result));
 }
 
 Application::FilePath WinApplication::askTabFile() {
     FilePath chosen =
-        askFile(*this, nimbwin::FileDialogMode::Open,
+        askFile(*this, L"d_ask_tab_title",
                 {{L"guitar_pro_files", L"*.gp;*.gpx;*.gp3;*.gp4;*.gp5"}, {L"all_files", L"*.*"}}, L"gp",
                 "folders/tab");
     if (chosen) context->config.setString("folders/tab", chosen->parent_path().string());
@@ -141,7 +141,7 @@ Application::FilePath WinApplication::askTabFile() {
 
 Application::FilePath WinApplication::askBackingTrackFile() {
     const bool converts = !context->config.getString("ffmpeg/path", "").empty();
-    return askFile(*this, nimbwin::FileDialogMode::Open,
+    return askFile(*this, L"d_ask_backing_track_title",
                    {{L"supported_audio_files", converts ? L"*.*" : L"*.mp3"},
                     {L"mp3_files", L"*.mp3"},
                     {L"all_files", L"*.*"}},
@@ -149,23 +149,39 @@ Application::FilePath WinApplication::askBackingTrackFile() {
 }
 
 Application::FilePath WinApplication::askDocumentFile() {
-    return askFile(*this, nimbwin::FileDialogMode::Open,
+    return askFile(*this, L"d_ask_document_title",
                    {{L"strumvane_documents", L"*.svd"}, {L"all_files", L"*.*"}}, L"svd", "folders/doc");
 }
 
 Application::FilePath WinApplication::askSaveAsFile(const std::wstring& proposedName) {
-    return askFile(*this, nimbwin::FileDialogMode::Save, {{L"strumvane_documents", L"*.svd"}}, L"svd",
-                   "folders/doc", proposedName);
+    nimbwin::FileDialog dialog;
+    dialog.setTitle(context->texts.getText(L"d_ask_save_as_title"));
+    dialog.setFilters({{context->texts.getText(L"strumvane_documents"), L"*.svd"}}, 1, L"svd");
+    if (auto folder = rememberedFolder(context->config, "folders/doc")) dialog.setFolder(*folder);
+    // A saved document proposes its own path: the chooser starts in its folder (when that still
+    // exists) with its file name, not with the whole path as the name.
+    const std::filesystem::path proposal(utf8FromWide(proposedName));
+    if (proposal.is_absolute() && proposal.has_filename()) {
+        std::error_code error;
+        if (std::filesystem::is_directory(proposal.parent_path(), error))
+            dialog.setFolder(wideFromUtf8(proposal.parent_path().string()));
+        dialog.setFileName(wideFromUtf8(proposal.filename().string()));
+    } else if (!proposedName.empty()) {
+        dialog.setFileName(proposedName);
+    }
+    if (!dialog.showSave()) return std::nullopt;
+    return std::filesystem::path(utf8FromWide(dialog.result));
 }
 
 Application::FilePath WinApplication::askCoverImageFile() {
-    return askFile(*this, nimbwin::FileDialogMode::Open,
+    return askFile(*this, L"d_ask_cover_image_title",
                    {{L"supported_image_files", L"*.png;*.jpg"}, {L"all_files", L"*.*"}}, L"png",
                    "folders/img");
 }
 
 void WinApplication::chooseLibraryFolder() {
     nimbwin::FileDialog dialog;
+    dialog.setTitle(context->texts.getText(L"d_ask_library_folder_title"));
     if (dialog.showPickFolder()) setLibraryFolder(std::filesystem::path(utf8FromWide(dialog.result)));
 }
 

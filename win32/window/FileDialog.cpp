@@ -40,11 +40,13 @@ FileDialogAnswer runChooser(const FileDialogQuestion& question) {
     const GtkFileChooserAction action = save         ? GTK_FILE_CHOOSER_ACTION_SAVE
                                         : folderMode ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                      : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(nullptr, nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
-                                                    save         ? "_Save"
-                                                    : folderMode ? "_Select"
-                                                                 : "_Open",
-                                                    GTK_RESPONSE_ACCEPT, nullptr);
+    const std::string title = wideToUtf8(question.title);
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(title.c_str(), nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
+                                    save         ? "_Save"
+                                    : folderMode ? "_Select"
+                                                 : "_Open",
+                                    GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);  // asked for the final name instead
@@ -62,7 +64,13 @@ FileDialogAnswer runChooser(const FileDialogQuestion& question) {
         const int index = question.filterIndex > 0 ? question.filterIndex - 1 : 0;
         if (index < static_cast<int>(made.size())) gtk_file_chooser_set_filter(chooser, made[index]);
     }
-    if (question.folder) gtk_file_chooser_set_current_folder(chooser, wideToUtf8(*question.folder).c_str());
+    if (question.folder) {
+        gtk_file_chooser_set_current_folder(chooser, wideToUtf8(*question.folder).c_str());
+    } else if (const gchar* home = g_get_home_dir();
+               home != nullptr && g_file_test(home, G_FILE_TEST_IS_DIR)) {
+        // Without a folder GTK would start in the working folder, the program's installation.
+        gtk_file_chooser_set_current_folder(chooser, home);
+    }
     if (question.fileName && !folderMode) {
         if (save) {
             gtk_file_chooser_set_current_name(chooser, wideToUtf8(*question.fileName).c_str());
@@ -131,6 +139,10 @@ void FileDialog::setFileName(const std::wstring& name) {
     fileName = name;
 }
 
+void FileDialog::setTitle(const std::wstring& text) {
+    title = text;
+}
+
 bool FileDialog::showOpen() {
     return showDialog(FileDialogMode::Open);
 }
@@ -152,6 +164,7 @@ bool FileDialog::showDialog(FileDialogMode mode) {
     if (folder && !fs::is_directory(pathOf(*folder), error)) return false;
     FileDialogQuestion question;
     question.mode = mode;
+    question.title = title;
     question.folder = folder;
     if (mode != FileDialogMode::PickFolder) {
         question.filters = filters;

@@ -2,7 +2,9 @@
 // The file questions: open a file, save to a file name, pick a folder. Each runs GTK's file
 // chooser modally (local files only) with the options set here and keeps the chosen path in
 // `result`. Patterns ("*.gp;*.gpx") match without regard to case. A start folder that does not
-// exist makes the question fail without showing anything. Saving appends the default extension
+// exist makes the question fail without showing anything; without a start folder the chooser
+// opens in the user's home folder (never the working folder). The chooser's window shows the
+// question's title. Saving appends the default extension
 // to a name without one and asks before replacing an existing file under that final name, so
 // "song" never silently replaces "song.svd"; answering No shows the chooser again.
 //
@@ -26,6 +28,7 @@ struct FileDialogQuestion {
     enum class Kind { Choose, ConfirmOverwrite };
     Kind kind = Kind::Choose;
     FileDialogMode mode = FileDialogMode::Open;
+    std::wstring title;                                          // the chooser window's title
     std::vector<std::pair<std::wstring, std::wstring>> filters;  // display name, patterns
     int filterIndex = 0;                                         // 1-based; 0 is the first
     std::wstring defaultExtension;
@@ -51,6 +54,7 @@ class FileDialog {
                     const std::wstring& extension);
     void setFolder(const std::wstring& path);
     void setFileName(const std::wstring& name);
+    void setTitle(const std::wstring& text);
 
     bool showOpen();
     bool showSave();
@@ -64,6 +68,7 @@ class FileDialog {
     std::wstring defaultExtension;
     std::optional<std::wstring> folder;
     std::optional<std::wstring> fileName;
+    std::wstring title;
     std::wstring result;
 
   private:

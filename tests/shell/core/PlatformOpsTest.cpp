@@ -65,6 +65,7 @@ TEST_F(PlatformOpsTest, EachQuestionsFiltersExtensionAndFolder) {
         Filters filters;
         std::wstring extension;
         const char* folderKey;
+        const wchar_t* titleKey;
     };
     app->context->config.setString("ffmpeg/path", "/usr/bin/ffmpeg");
     const Case cases[] = {
@@ -73,7 +74,8 @@ TEST_F(PlatformOpsTest, EachQuestionsFiltersExtensionAndFolder) {
          FileDialogMode::Open,
          {{text(L"guitar_pro_files"), L"*.gp;*.gpx;*.gp3;*.gp4;*.gp5"}, {text(L"all_files"), L"*.*"}},
          L"gp",
-         "folders/tab"},
+         "folders/tab",
+         L"d_ask_tab_title"},
         {"backing track",
          [](WinApplication& a) { return a.askBackingTrackFile(); },
          FileDialogMode::Open,
@@ -81,25 +83,29 @@ TEST_F(PlatformOpsTest, EachQuestionsFiltersExtensionAndFolder) {
           {text(L"mp3_files"), L"*.mp3"},
           {text(L"all_files"), L"*.*"}},
          L"mp3",
-         "folders/backingTrack"},
+         "folders/backingTrack",
+         L"d_ask_backing_track_title"},
         {"document",
          [](WinApplication& a) { return a.askDocumentFile(); },
          FileDialogMode::Open,
          {{text(L"strumvane_documents"), L"*.svd"}, {text(L"all_files"), L"*.*"}},
          L"svd",
-         "folders/doc"},
+         "folders/doc",
+         L"d_ask_document_title"},
         {"save as",
          [](WinApplication& a) { return a.askSaveAsFile(L""); },
          FileDialogMode::Save,
          {{text(L"strumvane_documents"), L"*.svd"}},
          L"svd",
-         "folders/doc"},
+         "folders/doc",
+         L"d_ask_save_as_title"},
         {"cover",
          [](WinApplication& a) { return a.askCoverImageFile(); },
          FileDialogMode::Open,
          {{text(L"supported_image_files"), L"*.png;*.jpg"}, {text(L"all_files"), L"*.*"}},
          L"png",
-         "folders/img"},
+         "folders/img",
+         L"d_ask_cover_image_title"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +118,8 @@ TEST_F(PlatformOpsTest, EachQuestionsFiltersExtensionAndFolder) {
             ASSERT_EQ(questions.size(), 1u);
             const FileDialogQuestion& q = questions[0];
             EXPECT_EQ(q.mode, c.mode);
+            EXPECT_EQ(q.title, text(c.titleKey));
+            EXPECT_NE(q.title, c.titleKey) << "a text of the shipped texts";
             EXPECT_EQ(q.filters, c.filters);
             EXPECT_EQ(q.filterIndex, 1) << "the first filter";
             EXPECT_EQ(q.defaultExtension, c.extension);
@@ -156,6 +164,33 @@ TEST_F(PlatformOpsTest, SaveAsProposesTheName) {
     EXPECT_EQ(questions[0].fileName, std::wstring(L"Song.svd"));
 }
 
+TEST_F(PlatformOpsTest, SaveAsOfASavedDocumentStartsInItsFolderWithItsName) {
+    fs::create_directories(folder / "songs");
+    fs::create_directories(folder / "remembered");
+    app->context->config.setString("folders/doc", (folder / "remembered").string());
+    struct Case {
+        const char* name;
+        std::wstring proposal;
+        std::optional<std::wstring> folder;
+        std::optional<std::wstring> fileName;
+    };
+    const Case cases[] = {
+        {"saved document", (folder / "songs" / "Song.svd").wstring(), (folder / "songs").wstring(),
+         L"Song.svd"},
+        {"its folder is gone", (folder / "gone" / "Song.svd").wstring(), (folder / "remembered").wstring(),
+         L"Song.svd"},
+        {"never saved", L"Band-Song", (folder / "remembered").wstring(), L"Band-Song"},
+        {"no proposal", L"", (folder / "remembered").wstring(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        questions.clear();
+        app->askSaveAsFile(c.proposal);
+        ASSERT_EQ(questions.size(), 1u) << c.name;
+        EXPECT_EQ(questions[0].folder, c.folder) << c.name;
+        EXPECT_EQ(questions[0].fileName, c.fileName) << c.name;
+    }
+}
+
 TEST_F(PlatformOpsTest, RememberedFolderThatCannotBeCheckedIsNotUsedAndWarns) {
     // A loop of links: the check fails with an error, not with "absent".
     fs::create_symlink(folder / "loop-b", folder / "loop-a");
@@ -173,6 +208,7 @@ TEST_F(PlatformOpsTest, LibraryFolderIsChosenWithoutStartFolder) {
     app->chooseLibraryFolder();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].mode, FileDialogMode::PickFolder);
+    EXPECT_EQ(questions[0].title, text(L"d_ask_library_folder_title"));
     EXPECT_FALSE(questions[0].folder);
     EXPECT_EQ(app->context->config.getString("LibraryFolder", ""), (folder / "tabs").string());
 

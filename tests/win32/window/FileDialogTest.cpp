@@ -332,5 +332,32 @@ TEST_F(WindowTest, ChooserPicksAFolder) {
     EXPECT_EQ(dialog.result, folder / "sub");
 }
 
+TEST_F(WindowTest, ChooserShowsItsTitleAndStartsInTheHomeFolderWithoutAStartFolder) {
+    for (FileDialogMode mode : {FileDialogMode::Open, FileDialogMode::Save, FileDialogMode::PickFolder}) {
+        std::string title, currentFolder;
+        answerFromTimer([&] {
+            GtkFileChooser* chooser = openChooser();
+            if (chooser == nullptr) return false;
+            gchar* current = gtk_file_chooser_get_current_folder(chooser);
+            if (current == nullptr) return false;  // the folder still loads
+            currentFolder = current;
+            g_free(current);
+            const gchar* shown = gtk_window_get_title(GTK_WINDOW(chooser));
+            title = shown != nullptr ? shown : "";
+            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+            return true;
+        });
+        FileDialog dialog;
+        dialog.setTitle(L"Save document as");
+        if (mode == FileDialogMode::Save) dialog.setFileName(L"song");
+        EXPECT_FALSE(mode == FileDialogMode::Open   ? dialog.showOpen()
+                     : mode == FileDialogMode::Save ? dialog.showSave()
+                                                    : dialog.showPickFolder());
+        EXPECT_EQ(title, "Save document as") << static_cast<int>(mode);
+        // Not the working folder (the program's installation).
+        EXPECT_EQ(currentFolder, g_get_home_dir()) << static_cast<int>(mode);
+    }
+}
+
 }  // namespace
 }  // namespace nimbwin::testing
