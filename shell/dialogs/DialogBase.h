@@ -3,8 +3,8 @@
 // its description until it is shown; `show` reads the description, builds the dialog window
 // modal to its owner, replaces the texts of the title, the buttons and the text controls by the
 // localised texts they name (a word that names no text stays as written; edits stay empty) and
-// lets the concrete dialog wire its controls in `onCreate`. The window's close box runs the
-// virtual `close`, so it behaves as the dialog's cancel button.
+// lets the concrete dialog wire its controls in `onCreate`. The window's close box and Escape
+// run the virtual `close`, so both behave as the dialog's cancel button.
 //
 // A missing description, bad JSON or a bad description leaves `show` as that exception; the
 // earlier window is closed already and no new one exists.

@@ -55,6 +55,8 @@ void Dialog::onWindowCreated(const std::shared_ptr<nimbwin::Window>& created) {
     window->setStyleFlag(nimbwin::WindowStyleFlag::Minimize, minimize);
     window->setStyleFlag(nimbwin::WindowStyleFlag::WindowMenu, windowMenu);
     window->setTextW(marqo::wideFromUtf8(title));
+    // Escape works as the close box: the dialog's cancel.
+    window->setCloseOnEscape(true);
 
     // The handlers hold the dialog weakly: the dialog's owner keeps it, the window does not.
     std::weak_ptr<Dialog> weak = weak_from_this();

@@ -2,6 +2,7 @@
 // A modal window built from a JSON description: its native child controls are placed by the
 // anchored layout and scaled to the owner's DPI. Creating reads the description only; showing
 // makes the window (modal by disabling its owner; `show` returns while the dialog stays open).
+// The close box and Escape both run `onClose` (else destroy the window).
 //
 // Thread safety: UI thread only.
 

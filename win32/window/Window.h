@@ -94,6 +94,10 @@ class Window : public WindowBase, public MenuChangeListener {
     LRESULT handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     void setStyleFlag(WindowStyleFlag flag, bool on);
+    // A top-level that closes on Escape gets WM_CLOSE for an Escape press, as from its close
+    // box, whichever of its controls has the focus (a dialog's Escape is its Cancel).
+    void setCloseOnEscape(bool on) { closeOnEscape_ = on; }
+    bool closesOnEscape() const { return closeOnEscape_; }
     void setMenu(std::shared_ptr<Menu> menu);
     void setBigIcon(std::shared_ptr<Icon> icon);
     void setSmallIcon(std::shared_ptr<Icon> icon);
@@ -173,6 +177,7 @@ class Window : public WindowBase, public MenuChangeListener {
 
     bool gl_ = false;  // an OpenGL window: the client area is a native drawing area
     bool doubleBuffer_ = true;
+    bool closeOnEscape_ = false;
     unsigned long visualId_ = 0;    // the OpenGL window's visual, 0 until a pixel format is set
     Rect pendingRect_;              // where an OpenGL child goes once its visual is set
     GtkWidget* box_ = nullptr;      // the vertical box of a top-level: menu bar, then the grid

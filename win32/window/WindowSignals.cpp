@@ -126,6 +126,13 @@ gboolean onMotion(GtkWidget* client, GdkEventMotion* event, gpointer data) {
 
 gboolean onKey(GtkWidget* top, GdkEventKey* event, gpointer data) {
     HWND target = asHandle(data);
+    if (event->type == GDK_KEY_PRESS && virtualKeyFromEvent(event) == VK_ESCAPE) {
+        // Before the focused control: an edit or a button would take the key and do nothing.
+        if (auto window = findWindow(target); window && window->closesOnEscape()) {
+            windowProc(target, WM_CLOSE, 0, 0);
+            return TRUE;
+        }
+    }
     if (GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(top))) {
         if (auto owner = ownerOfWidget(focus)) {
             // A focused control takes its keys the GTK way.
