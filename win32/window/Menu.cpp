@@ -162,6 +162,7 @@ void Menu::checkItem(uint32_t id, bool checked) {
         // (Open, Exit) shows none.
         if (!checked) return;
         becomeCheckItem(*item, id);
+        if (!GTK_IS_CHECK_MENU_ITEM(item->widget)) return;  // its menu went with its window
     }
     settingCheck = true;
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item->widget), checked);
