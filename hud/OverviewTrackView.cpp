@@ -59,17 +59,20 @@ OverviewTrackView::OverviewTrackView(const std::shared_ptr<AppContext>& context_
       docChange(std::move(change)),
       waveform(
           context_, true,
-          static_cast<int>(context_->config.getCachedColor(Config::ColorKey::OverviewTabulaturePcmColor))) {}
+          static_cast<int>(context_->config.getCachedColor(Config::ColorKey::OverviewTabulaturePcmColor))),
+      merged(context_) {}
 
 OverviewTrackView::~OverviewTrackView() {
     // The handles and segments hand their nodes over before the strip's own node goes.
     endLockHandles.clear();
     tabOffsetHandle.reset();
     waveform.clear();
+    merged.clear();
     context->removeNode(std::move(waveformNode));
 }
 
 void OverviewTrackView::invalidate() {
+    merged.clear();
     clearMeasures();
     waveform.clear();
 }
@@ -90,12 +93,18 @@ void OverviewTrackView::update(const std::shared_ptr<brisel::Node>& stripsNode, 
         rootNode->setPosition(0, rect.top, 0);
         const int32_t stamp = timeZoom->changeCount.load();
         if (stamp != zoomStamp) {
+            merged.clear();
             clearMeasures();
             waveform.clear();
             zoomStamp = stamp;
         }
         if (measureViews.empty()) rebuildMeasures();
-        for (const auto& view : measureViews) view->updateVisibility(rootNode, viewRect);
+        if (mergeMeasures)
+            merged.update(rootNode, measureViews, viewRect);
+        else {
+            merged.clear();
+            for (const auto& view : measureViews) view->updateVisibility(rootNode, viewRect);
+        }
         updateTrackViewPlayback(*this, animator);
         updateDraggables(draggables);
     }

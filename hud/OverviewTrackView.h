@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "hud/MergedMeasures.h"
 #include "hud/PcmDisplayStrip.h"
 #include "views/StripTrackView.h"
 
@@ -67,6 +68,11 @@ class OverviewTrackView : public StripTrackView {
     std::vector<std::shared_ptr<Draggable>> endLockHandles;
     std::shared_ptr<DocChangeController> docChange;
     PcmDisplayStrip waveform;
+    // The visible measures' drawing, merged into a few meshes per chunk of measures.
+    MergedMeasures merged;
+    // False draws every measure element as its own node, as the 2D views do (kept to compare the
+    // two pictures); a change takes effect after `invalidate`.
+    bool mergeMeasures = true;
 };
 
 }  // namespace marqo

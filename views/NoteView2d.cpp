@@ -252,12 +252,22 @@ int64_t NoteView2d::getBeginMs() const {
 void NoteView2d::onPlayAction(const std::shared_ptr<brisel::Animator>& animator, const MeasureConfig&) {
     auto node = highlightNode.lock();
     if (!node) return;
+    const bool overlay = showOnlyWhileHighlighted;
+    if (overlay) {
+        ++*runningHighlights;
+        node->setVisible(true);
+    }
     animator->add(brisel::SlideAnimation::create(
         kHighlightMs,
         [node](const std::shared_ptr<brisel::SlideAnimation>&, float progress) {
             node->setUniform(brisel::Uniform("highlight", 1.0f - progress), true);
         },
-        [] {}));
+        [node, overlay, running = runningHighlights] {
+            if (overlay && --*running <= 0) {
+                *running = 0;
+                node->setVisible(false);
+            }
+        }));
 }
 
 }  // namespace marqo

@@ -46,6 +46,11 @@ class NoteView2d {
     std::weak_ptr<Note> note;
     std::shared_ptr<TimeZoomController> timeZoom;
     std::weak_ptr<brisel::Node> highlightNode;
+    // Set where the bar's drawing went into a merged mesh (the overview's strips): the bar node
+    // then stays hidden and is shown, over the merged copy, only while a highlight runs.
+    bool showOnlyWhileHighlighted = false;
+    // Highlights running on a bar shown only while highlighted; the last to end hides it.
+    std::shared_ptr<int> runningHighlights = std::make_shared<int>(0);
 };
 
 }  // namespace marqo

@@ -4,7 +4,10 @@
 // 400 ms). Every frame is what the rendering loop does (queue, render, glFinish).
 // - OverviewPlaying/default and /minimum: frames while the song plays (the harness clock moves
 //   16.7 ms per frame, so the timeline scrolls as playback makes it), at the default zoom and at
-//   the minimum zoom; the first frames that build the programs and the waveform are untimed.
+//   the minimum zoom, beside the 2D view's frames of the song's busiest track in the same run:
+//   the 2D view, the overview drawing every measure element as its own node, and the overview
+//   with its strips' measures merged into a few meshes, each with its draws per frame. The first
+//   frames that build the programs and the waveform are untimed.
 // - OverviewRecalculateViews: one relayout of the view, which lays every strip out in parallel on
 //   the worker pool and waits for them (plus the ruler and band bookkeeping around it).
 // - OverviewEndLockDragStep: one step of an end-lock drag, the edit (pointer move: the undoable
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +41,8 @@
 #include "tests/support/CorpusSongs.h"
 #include "tests/views/CorpusSong.h"
 #include "tests/views/FrameHarness.h"
+#include "tests/views/StripViewFixture.h"
+#include "views/StripView.h"
 
 namespace marqo {
 namespace {
@@ -108,6 +114,29 @@ struct OverviewScene {
     }
 };
 
+// Frames while the clock plays, from where it stands: the frame times and the scene's draws.
+struct PlayedFrames {
+    bench::Summary time;
+    double draws = 0;
+};
+
+PlayedFrames play(testing::FrameHarness& harness, ViewGL& view, int frames, int64_t& clockMs,
+                  const std::function<int64_t()>& draws) {
+    std::vector<double> times, counts;
+    for (int frame = 0; frame < frames; ++frame) {
+        const auto target = clockMs + (frame % 10 == 9 ? 16 : 17);
+        harness.clock->advance(target - clockMs);
+        clockMs = target;
+        const auto start = Clock::now();
+        harness.frame(view);
+        times.push_back(msSince(start));
+        counts.push_back(static_cast<double>(draws()));
+    }
+    return {bench::summarise(times), bench::summarise(counts).median};
+}
+
+// The 2D view, the overview drawing every measure element as its own node (as before the
+// merging) and the overview with merged strips, in turn over the same song while it plays.
 void playFrames(benchmark::State& state, bool minimumZoom) {
     OverviewScene scene;
     if (!scene.error.empty()) {
@@ -115,41 +144,63 @@ void playFrames(benchmark::State& state, bool minimumZoom) {
         return;
     }
     auto& view = *scene.view;
-    if (minimumZoom) {
-        view.timeZoom->value = view.timeZoom->minValue;
+    auto& harness = scene.harness;
+    constexpr int kFrames = 300;
+
+    // The 2D view of the song's busiest track.
+    size_t notes = 0;
+    testing::StripViewControllers controls(harness.clock);
+    controls.selectedTrack->trackIndex = bench::busiestTrack(
+        *scene.document, [](const Track&) { return true; }, notes);
+    auto view2d = controls.make<Marqo2dView>(harness.context, scene.document);
+    harness.show(view2d);
+    int64_t clockMs = 0;
+    controls.current->update(0, 100, true);
+    for (int i = 0; i < 3; ++i) harness.frame(*view2d);
+    const PlayedFrames flat =
+        play(harness, *view2d, kFrames, clockMs, [&] { return int64_t{view2d->renderingState->drawnCount}; });
+    controls.current->update(0, 100, false);
+
+    if (minimumZoom) view.timeZoom->value = view.timeZoom->minValue;
+    const auto overviewFrames = [&](bool merge) {
+        for (const auto& strip : view.strips) strip->mergeMeasures = merge;
         view.invalidate();
-    }
-    scene.controllers->current->update(0, 100, true);
-    // Programs, atlases and the first waveform textures.
-    for (int i = 0; i < 3; ++i) scene.harness.frame(view);
-    std::vector<double> frames;
-    int64_t frame = 0, clockMs = 0;
+        scene.controllers->current->update(0, 100, true);
+        // Programs, atlases and the first waveform textures.
+        for (int i = 0; i < 3; ++i) harness.frame(view);
+        const PlayedFrames played =
+            play(harness, view, kFrames, clockMs, [&] { return int64_t{view.renderingState->drawnCount}; });
+        scene.controllers->current->update(0, 100, false);
+        return played;
+    };
+    const PlayedFrames perNode = overviewFrames(false);
+    const PlayedFrames merged = overviewFrames(true);
     for (auto _ : state) {
-        ++frame;
-        const auto target = static_cast<int64_t>(std::llround(static_cast<double>(frame) * 16.7));
-        scene.harness.clock->advance(target - clockMs);
-        clockMs = target;
-        const auto start = Clock::now();
-        scene.harness.frame(view);
-        frames.push_back(msSince(start));
     }
-    const bench::Summary s = bench::summarise(frames);
     if (const char* dir = std::getenv("SV_FRAMES_DIR")) {
         const fs::path file = fs::path(dir) / (minimumZoom ? "overview-minimum.png" : "overview-default.png");
-        if (!scene.harness.savePng(file)) std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        if (!harness.savePng(file)) std::fprintf(stderr, "cannot write %s\n", file.c_str());
     }
     scene.describe(minimumZoom ? "OverviewPlaying/minimum" : "OverviewPlaying/default");
-    std::printf(
-        "  zoom %.1f px/s, %zu frames over %.1f s of song: median %.2f ms  p95 %.2f ms  worst %.2f ms\n",
-        view.timeZoom->value, frames.size(), static_cast<double>(clockMs) / 1000, s.median, s.p95, s.worst);
-    state.counters["median_ms"] = s.median;
-    state.counters["p95_ms"] = s.p95;
+    std::printf("  zoom %.1f px/s, %d frames each, playing from 0 s; median / p95 / worst, draws per frame\n",
+                view.timeZoom->value, kFrames);
+    const auto line = [&](const char* what, const PlayedFrames& p) {
+        std::printf("  %-22s %6.2f / %6.2f / %6.2f ms  %6.0f draws  %5.1fx the 2D frame\n", what,
+                    p.time.median, p.time.p95, p.time.worst, p.draws, p.time.median / flat.time.median);
+    };
+    line("2D view", flat);
+    line("overview, per node", perNode);
+    line("overview, merged", merged);
+    state.counters["median_ms"] = merged.time.median;
+    state.counters["draws"] = merged.draws;
+    state.counters["vs_2d"] = merged.time.median / flat.time.median;
+    view2d.reset();
 }
 
 void OverviewPlaying(benchmark::State& state) {
     playFrames(state, state.range(0) != 0);
 }
-BENCHMARK(OverviewPlaying)->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OverviewPlaying)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void OverviewRecalculateViews(benchmark::State& state) {
     OverviewScene scene;

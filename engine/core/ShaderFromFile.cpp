@@ -36,6 +36,8 @@ std::shared_ptr<ShaderFromFile> ShaderFromFile::get(const std::shared_ptr<AssetM
     if (auto cached = std::dynamic_pointer_cast<ShaderFromFile>(cache->getShader(key))) return cached;
 
     auto shader = std::make_shared<ShaderFromFile>(key);
+    shader->vertexPath_ = vertexPath;
+    shader->fragmentPath_ = fragmentPath;
     if (!readShaderFile(*assets, vertexPath, shader->vertexText_)) return nullptr;
     if (!readShaderFile(*assets, fragmentPath, shader->fragmentText_)) return nullptr;
     cache->addShader(key, shader);

@@ -36,7 +36,13 @@ class ShaderFromFile : public Shader {
     std::string fragmentSource() override { return fragmentText_; }
     void setupVariables() override;
 
+    // The two asset paths the texts were read from.
+    const std::string& vertexPath() const { return vertexPath_; }
+    const std::string& fragmentPath() const { return fragmentPath_; }
+
   private:
+    std::string vertexPath_;
+    std::string fragmentPath_;
     std::string vertexText_;
     std::string fragmentText_;
     UniformSlot projectionView_;  // "mPV"

@@ -122,6 +122,8 @@ class FrameHarness {
     int64_t samplesPassed(ViewGL& view);
     // Writes the current frame as an RGBA PNG; false when it could not.
     bool savePng(const std::filesystem::path& path) const;
+    // The whole current frame, RGBA, row 0 at the top.
+    std::vector<uint8_t> readFrame() const;
 
     // ---- log ----
     // "Brisel ... E: " engine lines (GL errors, material and shader failures) and "Strumvane E: ".
@@ -137,7 +139,6 @@ class FrameHarness {
 
   private:
     void post(const std::shared_ptr<ViewGL>& view, std::function<void(ViewGL&)> call);
-    std::vector<uint8_t> readFrame() const;
 
     std::unique_ptr<HeadlessGlContext> gl;
     std::filesystem::path tempRoot;

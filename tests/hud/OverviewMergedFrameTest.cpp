@@ -1,0 +1,126 @@
+// The overview's strips with their measures merged into a few meshes draw the same picture as
+// with every measure element as its own node, in far fewer draws: the fixture song at 1280 x 720
+// and the corpus song of the overview benchmark at 1920 x 1080 (skipped without the corpus, a
+// failure under CI=true), each at the default and the minimum zoom, with a backing track behind
+// the staff. A note bar that playback highlights is shown over its merged copy while the
+// highlight runs, and hidden again after. With SV_FRAMES_DIR set, both pictures of each case are
+// written there.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/Animation.h"
+#include "hud/Overview.h"
+#include "import/tab/TabImporter.h"
+#include "tests/hud/OverviewFixture.h"
+#include "tests/hud/OverviewPictures.h"
+#include "tests/support/Corpus.h"
+#include "tests/support/CorpusSongs.h"
+#include "tests/support/GpFixtures.h"
+#include "tests/views/FrameTest.h"
+#include "views/EventView2d.h"
+#include "views/MeasureView2d.h"
+#include "views/NoteView2d.h"
+
+namespace marqo {
+namespace {
+
+using testing::FrameHarness;
+
+class OverviewMergedFrameTest : public testing::FrameTest {
+  protected:
+    FrameHarness::Options options() const override {
+        FrameHarness::Options o;
+        o.width = width;
+        o.height = height;
+        return o;
+    }
+    void releaseScene() override { view.reset(); }
+
+    void show(const std::filesystem::path& song) {
+        document = TabImporter().importFromFile(song);
+        ASSERT_TRUE(document);
+        document->setPcmTrack(testing::squareTrack(2, 8000, 240, 300, {12000, 7000}));
+        controllers = std::make_unique<testing::OverviewControllers>(harness->clock);
+        controllers->current->update(4000, 100, false);
+        view = controllers->make(harness->context, document);
+        harness->show(view);
+        harness->frame(*view);
+    }
+
+    // Both pictures at the zoom; the merged one draws the same within edges, in fewer draws.
+    void expectSamePicture(const char* zoomName, double pps, int64_t maxMergedDraws) {
+        SCOPED_TRACE(zoomName);
+        view->timeZoom->value = pps;
+        const auto perNode = testing::drawOverview(*harness, *view, false);
+        const auto merged = testing::drawOverview(*harness, *view, true);
+        if (const char* dir = std::getenv("SV_FRAMES_DIR")) {
+            const std::string stem = std::string(dir) + "/overview-" + std::to_string(width) + "-" + zoomName;
+            EXPECT_TRUE(harness->savePng(stem + "-merged.png"));
+            testing::drawOverview(*harness, *view, false);
+            EXPECT_TRUE(harness->savePng(stem + "-per-node.png"));
+        }
+        const auto d = testing::comparePictures(perNode.rgba, merged.rgba, width, height);
+        EXPECT_EQ(d.offEdge, 0) << d.differing << " pixels differ";
+        EXPECT_LT(d.differing, width * height / 100);
+        EXPECT_LE(merged.draws, maxMergedDraws) << "per node: " << perNode.draws;
+        EXPECT_LT(merged.draws, perNode.draws);
+    }
+
+    int width = 1280;
+    int height = 720;
+    std::shared_ptr<Document> document;
+    std::unique_ptr<testing::OverviewControllers> controllers;
+    std::shared_ptr<Overview> view;
+};
+
+TEST_F(OverviewMergedFrameTest, TheFixtureSongDrawsTheSamePictureInFewerDraws) {
+    show(testing::gpFixture("song.gp5"));
+    expectSamePicture("default", view->timeZoom->value, 150);
+    expectSamePicture("minimum", view->timeZoom->minValue, 150);
+}
+
+class OverviewMergedCorpusFrameTest : public OverviewMergedFrameTest {
+  protected:
+    void SetUp() override {
+        width = 1920;
+        height = 1080;
+        OverviewMergedFrameTest::SetUp();
+    }
+};
+
+TEST_F(OverviewMergedCorpusFrameTest, TheBusiestCorpusSongDrawsTheSamePictureInFewerDraws) {
+    SV_REQUIRE_CORPUS();
+    const auto song = testing::busiestCorpusSong();
+    ASSERT_FALSE(song.empty()) << "no reference summary in the corpus folder";
+    show(song);
+    expectSamePicture("default", view->timeZoom->value, 400);
+    expectSamePicture("minimum", view->timeZoom->minValue, 2000);
+}
+
+TEST_F(OverviewMergedFrameTest, AHighlightedBarShowsOverItsMergedCopyOnlyWhileTheHighlightRuns) {
+    show(testing::gpFixture("song.gp5"));
+    harness->frame(*view);
+    std::shared_ptr<NoteView2d> note;
+    for (const auto& strip : view->strips)
+        for (const auto& measure : strip->measureViews)
+            for (const auto& event : measure->eventViews)
+                for (const auto& n : event->noteViews)
+                    if (!note && n->showOnlyWhileHighlighted) note = n;
+    ASSERT_TRUE(note) << "no merged note bar in view";
+    const auto bar = note->highlightNode.lock();
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isVisible());
+    note->onPlayAction(view->animator, view->strips[0]->config);
+    note->onPlayAction(view->animator, view->strips[0]->config);
+    EXPECT_TRUE(bar->isVisible());
+    view->animator->update(NoteView2d::kHighlightMs / 2);
+    EXPECT_TRUE(bar->isVisible());
+    for (int i = 0; i < 4 && bar->isVisible(); ++i) view->animator->update(NoteView2d::kHighlightMs);
+    EXPECT_FALSE(bar->isVisible());
+}
+
+}  // namespace
+}  // namespace marqo
