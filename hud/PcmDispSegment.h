@@ -1,11 +1,13 @@
 #pragma once
 // One fixed-width slice of a waveform band: a scene node per drawn row (one row of all channels
 // joined, or one row per channel, the first channel on top), each drawn with the material "pcm"
-// over a texture of the slice's peaks. The texture is `width` columns by 2 rows of 4-byte
-// texels: texel (i, 0) holds min + 32767 and texel (i, 1) max + 32767 of column start + i,
-// least significant byte first (so -32768 stores all four bytes as 0xFF); a column without peaks
-// stores max < min and the shader draws nothing there. Textures are shared through the cache
-// under the key "j" or "x", "w" width, "s" start, "c" row (xw256s1024c0).
+// (one flat colour) over a mesh of the slice's peaks: for column start + i, one quad one pixel
+// wide from x = i to i + 1, covering the pixels of the row whose level lies within the column's
+// smallest and largest sample widened by half a pixel, so that a flat span still shows as one
+// line (the row's top stands for +32768, its bottom for -32768). A column without peaks has no
+// quad. Only lit pixels are drawn, so a band costs what it shows, not its whole area. Meshes are
+// shared through the cache under the key "j" or "x", "w" width, "s" start, "c" row, then "t" the
+// row's top and "h" its height (xw256s1024c0t0h60).
 //
 // Thread safety: rendering thread only. The destructor may run anywhere: it hands its nodes to
 // the rendering thread for removal.
@@ -16,8 +18,8 @@
 #include <vector>
 
 namespace brisel {
+class Mesh;
 class Node;
-class Texture;
 }  // namespace brisel
 
 namespace marqo {
@@ -39,12 +41,17 @@ class PcmDispSegment {
     // Every node at x = start - scrollColumn.
     void place(int scrollColumn);
 
-    static std::string textureKey(bool joined, int width, int start, int row);
-    // The texture of one row, from the cache or made and cached.
-    static std::shared_ptr<brisel::Texture> rowTexture(PcmDisplay& display, PcmTextureCache& cache,
-                                                       bool joined, int start, int width, int row);
-    // The texel bytes of one row: 2 x width texels of 4 bytes.
-    static std::vector<uint8_t> rowTexels(PcmDisplay& display, bool joined, int start, int width, int row);
+    static std::string shapeKey(bool joined, int width, int start, int row, float top, float height);
+    // The lit pixels of one column in a row from `top` to `top + height`: y from `from` to `to`,
+    // nothing when `to` <= `from` (no peaks).
+    struct Span {
+        float from = 0;
+        float to = 0;
+    };
+    static Span litSpan(int16_t smallest, int16_t largest, float top, float height);
+    // The mesh of one row, from the cache or made and cached; empty when no column has peaks.
+    static std::shared_ptr<brisel::Mesh> rowMesh(PcmDisplay& display, PcmTextureCache& cache, bool joined,
+                                                 int start, int width, int row, float top, float height);
 
     std::shared_ptr<AppContext> context;
     std::vector<std::shared_ptr<brisel::Node>> nodes;

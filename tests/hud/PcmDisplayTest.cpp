@@ -1,6 +1,6 @@
 // The waveform machinery without a GL context: peaks of a synthetic stereo track per column and
-// channel, the texel bytes and keys of a segment's texture, refresh and zoom changes, the
-// texture cache's purge, and the segments a band appends and drops as it scrolls.
+// channel, the lit pixels and keys of a segment's row meshes, refresh and zoom changes, the
+// shape cache's purge, and the segments a band appends and drops as it scrolls.
 
 #include "hud/PcmDisplay.h"
 
@@ -8,7 +8,7 @@
 
 #include "audio/TimeZoomController.h"
 #include "document/model/PcmTrack.h"
-#include "engine/resources/Texture.h"
+#include "engine/resources/Mesh.h"
 #include "engine/scene/Node.h"
 #include "foundation/base/Limits.h"
 #include "hud/PcmDispSegment.h"
@@ -96,45 +96,96 @@ TEST(PcmDisplayTest, AColumnPastTheCapIsComputedButNotStored) {
     EXPECT_EQ(display.storedColumns(0), 0u);
 }
 
-TEST(PcmDispSegmentTest, TexelBytesHoldTheSamplePlus32767LeastSignificantByteFirst) {
+// The pixels of a column lit as the waveform's rule has it: a pixel centre at y lights when the
+// row's level there (+32768 at the top, -32768 at the bottom) lies within the column's span
+// widened by half a pixel.
+TEST(PcmDispSegmentTest, AColumnLightsThePixelsWhoseLevelLiesWithinItsSpanWidenedByHalfAPixel) {
+    const auto litRows = [](int16_t smallest, int16_t largest, float top, float height) {
+        const PcmDispSegment::Span span = PcmDispSegment::litSpan(smallest, largest, top, height);
+        std::vector<int> rows;
+        for (int y = 0; y < 200; ++y) {
+            const float centre = static_cast<float>(y) + 0.5f;
+            if (centre >= span.from && centre < span.to) rows.push_back(y);
+        }
+        return rows;
+    };
+    const auto byRule = [](int16_t smallest, int16_t largest, float top, float height) {
+        std::vector<int> rows;
+        if (largest < smallest) return rows;
+        const double half = 32768.0 / height;
+        for (int y = 0; y < 200; ++y) {
+            const double v = (y + 0.5 - top) / height;
+            if (v < 0 || v >= 1) continue;
+            const double level = (1 - 2 * v) * 32768;
+            if (level + half >= smallest && level - half <= largest) rows.push_back(y);
+        }
+        return rows;
+    };
+    struct Case {
+        int16_t smallest, largest;
+        float top, height;
+    };
+    const Case cases[] = {
+        {-32768, 32767, 0, 60},     // the whole row
+        {0, 0, 0, 61},              // silence: one line in the middle
+        {16384, 16384, 0, 61},      // a flat span a quarter down
+        {-20000, 5000, 30, 30},     // a second row
+        {-32768, -32768, 0, 64},    // the bottom line
+        {12000, 12001, 10, 45.5f},  // a fractional row height
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.smallest) + ".." + std::to_string(c.largest));
+        EXPECT_EQ(litRows(c.smallest, c.largest, c.top, c.height),
+                  byRule(c.smallest, c.largest, c.top, c.height));
+        EXPECT_FALSE(litRows(c.smallest, c.largest, c.top, c.height).empty());
+    }
+    // Not computed (largest below smallest): nothing.
+    EXPECT_TRUE(litRows(1, -1, 0, 60).empty());
+}
+
+TEST(PcmDispSegmentTest, ARowMeshHasAOnePixelQuadPerColumnWithPeaksAndNoneWithout) {
     auto zoom = TimeZoomController::create(1000, 1, 1000);
     PcmDisplay display(zoom);
     auto track = PcmTrack::create();
     // At 1000 pixels per second and 1000 Hz, column c covers frames c and c + 1.
     track->setSamples(1, 1000, {-32768, -32768, 32767, 32767, 0, 0});
     display.setTrack(track, false);
-    // Column -1 (not computed), then columns 0, 1 and 2 of the first channel.
-    const std::vector<uint8_t> t = PcmDispSegment::rowTexels(display, false, -1, 4, 0);
-    ASSERT_EQ(t.size(), 4u * 2 * 4);
-    const auto texel = [&](int column, int row) {
-        return std::vector<uint8_t>(t.begin() + (row * 4 + column) * 4,
-                                    t.begin() + (row * 4 + column) * 4 + 4);
-    };
-    // Not computed: min 1, max -1.
-    EXPECT_EQ(texel(0, 0), (std::vector<uint8_t>{0x00, 0x80, 0, 0}));
-    EXPECT_EQ(texel(0, 1), (std::vector<uint8_t>{0xFE, 0x7F, 0, 0}));
-    // -32768 stores all ones.
-    EXPECT_EQ(texel(1, 0), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(texel(1, 1), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
-    // Column 1 covers -32768 and 32767.
-    EXPECT_EQ(texel(2, 0), (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(texel(2, 1), (std::vector<uint8_t>{0xFE, 0xFF, 0, 0}));
-    EXPECT_EQ(texel(3, 0), (std::vector<uint8_t>{0xFE, 0xFF, 0, 0}));
-}
-
-TEST(PcmDispSegmentTest, TextureKeysNameKindWidthStartAndRow) {
-    EXPECT_EQ(PcmDispSegment::textureKey(false, 256, 1024, 0), "xw256s1024c0");
-    EXPECT_EQ(PcmDispSegment::textureKey(true, 512, -512, 0), "jw512s-512c0");
-    EXPECT_EQ(PcmDispSegment::textureKey(false, 64, 0, 1), "xw64s0c1");
-}
-
-TEST(PcmTextureCacheTest, ExpiredTexturesAreNotFoundAndPurgedEveryThousandthLookup) {
     PcmTextureCache cache;
-    const uint8_t pixels[8] = {};
-    auto kept = brisel::Texture::createFromPixels(1, 2, 2, pixels);
+    // Column -1 has no peaks; columns 0, 1 and 2 have.
+    const auto mesh = PcmDispSegment::rowMesh(display, cache, false, -1, 4, 0, 0, 40);
+    ASSERT_TRUE(mesh);
+    ASSERT_EQ(mesh->positions.size(), 12u);
+    ASSERT_EQ(mesh->indices.size(), 18u);
+    // The quad of column 0 (-32768 only) sits at x 1..2 on the bottom line.
+    EXPECT_FLOAT_EQ(mesh->positions[0].x, 1);
+    EXPECT_FLOAT_EQ(mesh->positions[1].x, 2);
+    EXPECT_FLOAT_EQ(mesh->positions[0].y, 39.5f);
+    EXPECT_FLOAT_EQ(mesh->positions[2].y, 40);
+    // Column 1 spans the whole row.
+    EXPECT_FLOAT_EQ(mesh->positions[4].y, 0);
+    EXPECT_FLOAT_EQ(mesh->positions[6].y, 40);
+    // Shared by key; a segment of columns without peaks has no mesh.
+    EXPECT_EQ(PcmDispSegment::rowMesh(display, cache, false, -1, 4, 0, 0, 40), mesh);
+    EXPECT_FALSE(PcmDispSegment::rowMesh(display, cache, false, -10, 4, 0, 0, 40));
+}
+
+TEST(PcmDispSegmentTest, ShapeKeysNameKindWidthStartRowTopAndHeight) {
+    EXPECT_EQ(PcmDispSegment::shapeKey(false, 256, 1024, 0, 0, 60), "xw256s1024c0t0h60");
+    EXPECT_EQ(PcmDispSegment::shapeKey(true, 512, -512, 0, 0, 45.5f), "jw512s-512c0t0h45.5");
+    EXPECT_EQ(PcmDispSegment::shapeKey(false, 64, 0, 1, 30, 30), "xw64s0c1t30h30");
+}
+
+TEST(PcmTextureCacheTest, ExpiredShapesAreNotFoundAndPurgedEveryThousandthLookup) {
+    PcmTextureCache cache;
+    const auto shape = [] {
+        return std::make_shared<brisel::Mesh>("shape", std::vector<brisel::Vector3f>{},
+                                              std::vector<brisel::Vector3f>{},
+                                              std::vector<brisel::TexCoord>{}, std::vector<uint32_t>{});
+    };
+    auto kept = shape();
     cache.insert("kept", kept);
     {
-        auto gone = brisel::Texture::createFromPixels(1, 2, 2, pixels);
+        auto gone = shape();
         cache.insert("gone", gone);
         EXPECT_EQ(cache.find("gone"), gone);
     }
@@ -146,7 +197,7 @@ TEST(PcmTextureCacheTest, ExpiredTexturesAreNotFoundAndPurgedEveryThousandthLook
     EXPECT_EQ(cache.find("kept"), kept);
     EXPECT_EQ(cache.size(), 1u);
     // An insert replaces an entry of the same key.
-    auto other = brisel::Texture::createFromPixels(1, 2, 2, pixels);
+    auto other = shape();
     cache.insert("kept", other);
     EXPECT_EQ(cache.find("kept"), other);
     cache.clear();
@@ -189,7 +240,7 @@ TEST(PcmDisplayStripTest, SegmentsAreAppendedAndDroppedAsTheBandScrolls) {
     // Far back: everything replaced.
     band.update(-1000, r, display, cache, parent);
     EXPECT_EQ(starts().front(), -1150);
-    // Joined bands share their textures by key.
+    // Joined bands share their shapes by key.
     PcmDisplayStrip joined(context.context, true, 0);
     joined.segmentSize = 100;
     joined.update(0, r, display, cache, {});
@@ -197,7 +248,11 @@ TEST(PcmDisplayStripTest, SegmentsAreAppendedAndDroppedAsTheBandScrolls) {
     PcmDisplayStrip twin(context.context, true, 0);
     twin.segmentSize = 100;
     twin.update(0, r, display, cache, {});
-    EXPECT_EQ(twin.segments.front()->nodes[0]->textures[0], joined.segments.front()->nodes[0]->textures[0]);
+    ASSERT_EQ(joined.segments.size(), twin.segments.size());
+    // Columns before time 0 have no peaks and so no shape; the last segment's have.
+    EXPECT_FALSE(joined.segments.front()->nodes[0]->getMesh());
+    ASSERT_TRUE(joined.segments.back()->nodes[0]->getMesh());
+    EXPECT_EQ(twin.segments.back()->nodes[0]->getMesh(), joined.segments.back()->nodes[0]->getMesh());
     band.clear();
     joined.clear();
     twin.clear();
