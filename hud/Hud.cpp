@@ -157,7 +157,7 @@ void Hud::readProgramState(HudContext& context) {
     context.speedPercent = 100;
     context.fullScreen = false;
     context.playing = false;
-    context.view = 0;
+    context.view = ownerViewType;
     context.runUpModeEnabled = false;
     context.repeatModeEnabled = false;
     Application* application = globalApplication();

@@ -74,6 +74,9 @@ class Hud {
     std::shared_ptr<HudWidget> pressedWidget;
     std::shared_ptr<PlaybackPosController> startMarker;
     std::shared_ptr<PlaybackPosController> stopMarker;
+    // The type of the view that draws this HUD: the "view" the conditions see when there is no
+    // application to ask for its current screen (the HUD is drawn only by its current view).
+    int32_t ownerViewType = 0;
 
     // The program's state for the conditions and texts: user activity and, from the
     // application (defaults without one), speed, full screen, playing, the current screen's

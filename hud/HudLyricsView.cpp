@@ -1,10 +1,15 @@
 #include "hud/HudLyricsView.h"
 
+#include <algorithm>
+
 #include "app/context/AppContext.h"
 #include "document/model/Lyrics.h"
 #include "engine/core/Animation.h"
 #include "engine/core/Uniform.h"
+#include "engine/resources/MeshBuilder.h"
+#include "engine/resources/Texture.h"
 #include "engine/scene/Font.h"
+#include "engine/scene/Material.h"
 #include "engine/scene/Node.h"
 
 namespace marqo {
@@ -23,6 +28,25 @@ void setAlpha(brisel::Node& node, float alpha) {
     node.setUniform(brisel::Uniform("alpha", alpha), true);
 }
 
+// The dark plate behind a row, from x 0 to `width` and as tall as the row, padded left and right
+// by a quarter of its height: the text stays readable over the light 2D background and over the
+// lit fretboard alike. A child of the row, so that it slides and fades with it.
+void addPlate(AppContext& context, const std::shared_ptr<brisel::Node>& row, float width, float size) {
+    if (width <= 0) return;
+    auto plate = brisel::Node::createChild(row, brisel::Node::kTransparent);
+    const auto material = context.getMaterial("hud.lyrics.background");
+    plate->setMaterial(material, false);
+    const float pad = size / 4;
+    float corner = size / 2;
+    if (!material->textures.empty() && material->textures.front())
+        corner = std::min(corner, static_cast<float>(material->textures.front()->width()) / 2);
+    const float l = -pad, r = width + pad;
+    plate->setMesh(brisel::MeshBuilder().flat9p({l, l + corner, r - corner, r},
+                                                {0, corner, size - corner, size}, {0, 0.5f, 0.5f, 1},
+                                                {0, 0.5f, 0.5f, 1}, 0, 0));
+    plate->setPosition(0, 0, -0.05f);
+}
+
 }  // namespace
 
 std::shared_ptr<HudLyricBeatView> HudLyricBeatView::Create(const std::shared_ptr<AppContext>& appContext,
@@ -36,6 +60,7 @@ std::shared_ptr<HudLyricBeatView> HudLyricBeatView::Create(const std::shared_ptr
     brisel::Font font(appContext->getMaterial("hud.lyrics"));
     const brisel::TextSize size = font.createText(node, beat->text, 1, 1, 0, rowSize(*appContext));
     view->advance = beat->ending == LyricBeat::kEndingHyphen ? size.width : size.width + size.height / 3;
+    view->width = size.width;
     return view;
 }
 
@@ -53,10 +78,13 @@ std::shared_ptr<HudLyricVerseView> HudLyricVerseView::Create(
     for (const auto& beat : verse->beats)
         if (beat) view->beats.push_back(HudLyricBeatView::Create(appContext, beat, node));
     float x = 0;
+    float end = 0;
     for (const auto& beat : view->beats) {
         beat->node.lock()->setPosition(x, 0, 0);
+        end = x + beat->width;
         x += beat->advance;
     }
+    addPlate(*appContext, node, end, size);
     if (fadeIn) setAlpha(*node, 0);
     std::weak_ptr<brisel::Node> row = node;
     animator->add(brisel::SlideAnimation::create(
@@ -103,7 +131,14 @@ void HudLyricVerseView::highlight(int64_t positionMs) {
 }
 
 void HudLyricsView::update(const HudContext& context) {
-    // The widget's "visibility" is parsed but not applied: lyrics show whenever there are some.
+    // The widget's "visibility" picks the screens it shows on (the 3D view has its own line, away
+    // from the fretboard); a hidden widget keeps its rows and changes nothing.
+    if (auto shown = node.lock()) {
+        HudWidget::update(context);
+        if (!shown->isVisible()) return;
+    } else if (!isVisible(visibility, context)) {
+        return;
+    }
     if (context.lyrics != lyrics) {
         lyrics = context.lyrics;
         if (auto old = node.lock()) old->removeFromParent();

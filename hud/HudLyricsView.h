@@ -4,7 +4,9 @@
 // "hud/lyricsAheadTimeMs" before its first syllable; when the verse changes the first row slides
 // up and fades out, the waiting verse is rebuilt in the first row and the next one fades in below
 // (slides and fades run on the view's animator and set the float "alpha" over a row's subtree).
-// The widget follows the document's selected lyric line and ignores its "visibility".
+// The widget follows the document's selected lyric line; its "visibility" picks the screens it
+// shows on. Each row lies on a dark plate (material "hud.lyrics.background") that slides and
+// fades with it.
 //
 // Thread safety: rendering thread only (constructed where the HUD is built); the animations run
 // from the view's animator on that thread.
@@ -39,6 +41,8 @@ class HudLyricBeatView {
     // Room the syllable takes in its row: its width, plus a third of the text height when it
     // ends a word (hyphenated parts of a word touch).
     float advance = 0;
+    // Width of the syllable's text alone.
+    float width = 0;
 };
 
 // One verse on one row.

@@ -19,9 +19,17 @@ void HudTrackName::update(const HudContext& context) {
         auto textNode = brisel::Node::createChild(context.root, 0);
         node = textNode;
         brisel::Font font(appContext->getMaterial("hud.trackname.font"));
-        font.createText(textNode, wideFromUtf8(track->name), 2, 1, 0, static_cast<float>(bottom - top));
+        const auto height = static_cast<float>(bottom - top);
+        const float width = font.createText(textNode, wideFromUtf8(track->name), 2, 1, 0, height).width;
+        // A name wider than the widget shrinks to its width (about its right end, centred in its
+        // height) instead of running out of the panel on the left.
+        const auto room = static_cast<float>(right - left);
+        scale = width > room && width > 0 ? room / width : 1.0f;
+        textNode->setScale(scale, scale, scale);
     }
-    if (auto shown = node.lock()) shown->setPosition(static_cast<float>(right), static_cast<float>(top), z);
+    if (auto shown = node.lock())
+        shown->setPosition(static_cast<float>(right),
+                           static_cast<float>(top) + static_cast<float>(bottom - top) * (1 - scale) / 2, z);
     HudWidget::update(context);
 }
 

@@ -42,6 +42,7 @@ MarqoView::MarqoView(std::shared_ptr<AppContext> context, std::shared_ptr<Docume
       dragMsFactor(factor) {
     sceneRoot = brisel::Node::createRoot();
     hudRoot = brisel::Node::createRoot();
+    hud.ownerViewType = viewType;
     hud.setLyrics(document->lyrics);
     hud.build(hudRoot, startMarker, stopMarker);
 }

@@ -64,6 +64,17 @@ class ShippedHudTest : public testing::FrameTest, public ::testing::WithParamInt
             out.push_back(std::static_pointer_cast<HudWidget>(widget));
         return out;
     }
+    // The frame's conditions on the 2D screen, not playing.
+    static HudContext screen2d() {
+        HudContext c;
+        c.fullScreen = false;
+        c.playing = false;
+        c.userActive = true;
+        c.view = ViewGL::kMarqo2d;
+        c.runUpModeEnabled = false;
+        c.repeatModeEnabled = false;
+        return c;
+    }
     // Pixels of the widget's rectangle that differ from the background.
     int drawnPixels(const HudWidget& w) {
         const auto& bg = view->backgroundColour;
@@ -91,6 +102,8 @@ TEST_P(ShippedHudTest, EveryWidgetIsOnScreenAndDrawn) {
         EXPECT_LE(w->right, width) << w->id;
         EXPECT_LE(w->bottom, height) << w->id;
         if (dynamic_cast<HudGuide*>(w.get())) continue;
+        // The 3D view's karaoke line does not show on this 2D screen.
+        if (dynamic_cast<HudLyricsView*>(w.get()) && !isVisible(w->visibility, screen2d())) continue;
         auto node = w->node.lock();
         ASSERT_TRUE(node) << w->id;
         EXPECT_TRUE(node->isVisible()) << w->id;
@@ -153,7 +166,7 @@ TEST_P(ShippedHudTest, ControlsHideWhilePlayingWithoutRecentActivity) {
         return c;
     };
     for (const auto& w : widgets()) {
-        // The lyrics show whenever there are some: the widget does not apply its conditions.
+        // The lyrics pick their screen, not the playing state.
         if (dynamic_cast<HudGuide*>(w.get()) || dynamic_cast<HudLyricsView*>(w.get())) continue;
         EXPECT_TRUE(isVisible(w->visibility, context(false, false))) << w->id;
         EXPECT_TRUE(isVisible(w->visibility, context(true, true))) << w->id;

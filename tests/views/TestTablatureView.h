@@ -39,6 +39,20 @@ class TestTablatureView : public MarqoView {
         return view;
     }
 
+    // A view of a screen kind (its name picks the background) driven by `current`.
+    static std::shared_ptr<TestTablatureView> createScreen(std::shared_ptr<AppContext> context,
+                                                           std::shared_ptr<Document> document,
+                                                           std::shared_ptr<PlaybackPosController> current,
+                                                           const std::string& name, int32_t viewType) {
+        auto view = std::make_shared<TestTablatureView>(
+            std::move(context), std::move(document), SelectedTrackController::create(),
+            DocChangeController::create(), PlaybackPosController::create(false),
+            PlaybackPosController::create(false), std::move(current), 1.0,
+            TimeZoomController::create(100, 10, 1000), name, viewType);
+        view->connectShared();
+        return view;
+    }
+
     void update() override {
         if (invalidated) {
             ++rebuilds;
