@@ -17,6 +17,13 @@
 
 namespace marqo {
 
+namespace {
+
+// Lyric text height in line distances.
+constexpr float kLyricHeight = 0.7f;
+
+}  // namespace
+
 EventView2d::EventView2d(const std::shared_ptr<Event>& event_, std::weak_ptr<MeasureView2d> measureView_,
                          std::shared_ptr<AppContext> context_, std::shared_ptr<TimeZoomController> timeZoom_)
     : context(std::move(context_)),
@@ -24,8 +31,12 @@ EventView2d::EventView2d(const std::shared_ptr<Event>& event_, std::weak_ptr<Mea
       event(event_),
       timeZoom(std::move(timeZoom_)) {}
 
+float EventView2d::lyricGap(const MeasureConfig& config) {
+    return kLyricHeight * config.lineDistance / 3;
+}
+
 void EventView2d::build(const std::shared_ptr<brisel::Node>& parent, const MeasureConfig& config,
-                        uint64_t lyricLine) {
+                        uint64_t lyricLine, float lyricRoom) {
     const auto e = event.lock();
     if (!e) return;
     for (const auto& note : e->notes) {
@@ -60,10 +71,21 @@ void EventView2d::build(const std::shared_ptr<brisel::Node>& parent, const Measu
     if (!beat || !track) return;
     const float below = static_cast<float>(track->tuning.size()) * d;
     brisel::Font lyricFont = font(".lyric.font");
-    const float w = lyricFont.createText(textNode(xe, below), beat->text, 1, 1, 0, 0.7f * d).width;
+    const auto syllable = textNode(xe, below);
+    float w = lyricFont.createText(syllable, beat->text, 1, 1, 0, kLyricHeight * d).width;
+    // A syllable wider than the room up to the next one shrinks into it (about its start).
+    if (lyricRoom > 0 && w > lyricRoom) {
+        const float k = lyricRoom / w;
+        brisel::Matrix4f m = strip::rotationX(config.notesRotation);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) m.m[4 * i + j] *= k;
+        syllable->setLocalMatrix(m);
+        syllable->setPosition(xe, below, 0);
+        w *= k;
+    }
     if (beat->ending == LyricBeat::kEndingHyphen) {
         const float we = strip::msToPixels(pps, e->getDurationMs());
-        lyricFont.createText(textNode(xe + w + (we - w) * 0.5f, below), L"-", 0, 1, 0, 0.7f * d);
+        lyricFont.createText(textNode(xe + w + (we - w) * 0.5f, below), L"-", 0, 1, 0, kLyricHeight * d);
     }
 }
 

@@ -31,7 +31,12 @@ class EventView2d : public std::enable_shared_from_this<EventView2d> {
 
     // Builds the note views, the chord name and the lyric under `parent` (the measure's node).
     // Call it on a view owned by a shared pointer (the note views keep it weakly).
-    void build(const std::shared_ptr<brisel::Node>& parent, const MeasureConfig& config, uint64_t lyricLine);
+    // `lyricRoom`: the strip pixels the syllable may take before the next one (negative: no
+    // limit); a wider syllable is drawn smaller to fit.
+    void build(const std::shared_ptr<brisel::Node>& parent, const MeasureConfig& config, uint64_t lyricLine,
+               float lyricRoom = -1.0f);
+    // The gap kept between a syllable and the next: a third of the lyric text's height.
+    static float lyricGap(const MeasureConfig& config);
     // The event's Event::getTieOriginBeginMs and Event::getTiedEndMs; 0 when it is gone.
     int64_t getTieOriginBeginMs() const;
     int64_t getTiedEndMs() const;

@@ -20,6 +20,7 @@
 #include "engine/scene/Node.h"
 #include "foundation/base/TextConversion.h"
 #include "views/EventView2d.h"
+#include "views/LyricRoom.h"
 #include "views/MeasureConfig.h"
 #include "views/StripGeometry.h"
 #include "views/TrackViewPlayback.h"
@@ -30,6 +31,9 @@ namespace {
 
 using brisel::MeshBuilder;
 using brisel::Node;
+
+// The smallest factor a track name is shrunk by to fit; below it the name is left out.
+constexpr float kSmallestTrackName = 0.2f;
 
 // "mm:ss.mmm" into a stream whose fill character is '0'.
 void writeClock(std::wostringstream& out, int64_t ms) {
@@ -108,9 +112,19 @@ void MeasureView2d::build(Measure& m) {
             text->setPosition(-1.2f * d, static_cast<float>(i) * d + 0.1f * d, 0);
         }
         if (config->showTrackName) {
-            auto text = Node::createChild(start, 0);
-            font(prefix + ".track.name.font").createText(text, wideFromUtf8(track->name), 2, 0, 0, 2 * d);
-            text->setPosition(-4 * d, static_cast<float>(strings) * d * 0.5f + 0.1f * d, 0);
+            brisel::Font nameFont = font(prefix + ".track.name.font");
+            const std::wstring name = wideFromUtf8(track->name);
+            // Shrunk about its right end and middle when it would reach past the view's left edge
+            // at the song's start; left out where even that would leave it too small to read (the
+            // HUD names the track as well).
+            const float width = nameFont.measureLines(name, 2 * d).maxWidth;
+            const float k = trackNameRoom > 0 && width > trackNameRoom ? trackNameRoom / width : 1.0f;
+            if (k >= kSmallestTrackName) {
+                auto text = Node::createChild(start, 0);
+                nameFont.createText(text, name, 2, 0, 0, 2 * d);
+                text->setScale(k, k, k);
+                text->setPosition(-4 * d, static_cast<float>(strings) * d * 0.5f + 0.1f * d, 0);
+            }
         }
     }
 
@@ -181,6 +195,10 @@ void MeasureView2d::createDurations(Measure& m, uint64_t lyricLine) {
     // A run is empty while its two ends are equal.
     float palmStart = 0, palmEnd = 0, tremoloStart = 0, tremoloEnd = 0;
     const auto self = weak_from_this();
+    const std::vector<float> rooms =
+        config->showLyrics ? lyricRooms(measure.lock(), lyricLine, pps, EventView2d::lyricGap(*config))
+                           : std::vector<float>{};
+    size_t index = 0;
     m.forEachEvent([&](const std::shared_ptr<Event>& event) {
         const float x = strip::msToPixels(pps, event->getPositionInMeasureMs());
         const float w = strip::msToPixels(pps, event->getDurationMs());
@@ -199,7 +217,8 @@ void MeasureView2d::createDurations(Measure& m, uint64_t lyricLine) {
             tremoloStart = tremoloEnd = 0;
         }
         auto view = std::make_shared<EventView2d>(event, self, context, timeZoom);
-        view->build(node, *config, lyricLine);
+        view->build(node, *config, lyricLine, index < rooms.size() ? rooms[index] : -1.0f);
+        ++index;
         eventViews.push_back(std::move(view));
     });
     if (palmStart != palmEnd) palmMark(palmStart, palmEnd);

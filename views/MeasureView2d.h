@@ -57,6 +57,9 @@ class MeasureView2d : public std::enable_shared_from_this<MeasureView2d> {
     // The thickness of the string, bar and beat lines: the settings' line thickness unless the
     // owner needs them thicker to cover a device pixel (written by the owner, read when building).
     strip::LineWidths lineWidths;
+    // The width the track name (at the song's first measure) may take left of the tuning, so
+    // that it stays inside the view when the song starts; 0 or less: no limit. Written by the owner.
+    float trackNameRoom = 0;
     std::shared_ptr<AppContext> context;
     std::shared_ptr<brisel::Node> node;
     std::weak_ptr<brisel::Node> startGroup;

@@ -60,6 +60,7 @@ void StripTrackView::layoutMeasures() {
         r.right = toPixels(pps, header->getEndMs(), scrollTimeMs);
         r.bottom = bottom;
         measureViews[i]->lineWidths = lineWidths;
+        measureViews[i]->trackNameRoom = trackNameRoom;
     }
 }
 
@@ -111,6 +112,20 @@ void StripTrackView::fitLineWidths(const brisel::Matrix4f& projectionView, const
     lineWidths = wanted;
     for (const auto& view : measureViews) view->lineWidths = lineWidths;
     clearMeasures();
+}
+
+void StripTrackView::setTrackNameRoom(float room) {
+    if (room == trackNameRoom) return;
+    trackNameRoom = room;
+    for (const auto& view : measureViews) view->trackNameRoom = room;
+    clearMeasures();
+}
+
+float StripTrackView::trackNameBottom() const {
+    const auto t = track.lock();
+    const float strings = t ? static_cast<float>(t->tuning.size()) : 0;
+    const float d = config.lineDistance;
+    return rect.top + spaceAbove + strings * d * 0.5f + 1.1f * d;
 }
 
 std::shared_ptr<Marqo2dTrackView> Marqo2dTrackView::create(

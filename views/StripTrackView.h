@@ -59,6 +59,11 @@ class StripTrackView : public TrackViewPlayback {
     // which build again with the new widths.
     void fitLineWidths(const brisel::Matrix4f& projectionView, const brisel::Matrix4f& content,
                        int viewportWidth, int viewportHeight, const Rect& visible);
+    // The width the track name may take (MeasureView2d::trackNameRoom); a change clears the
+    // measure views.
+    void setTrackNameRoom(float room);
+    // Where the bottom of the track name lies (track coordinates), for the owner's room.
+    float trackNameBottom() const;
 
     std::shared_ptr<AppContext> context;
     std::weak_ptr<Track> track;
@@ -72,6 +77,7 @@ class StripTrackView : public TrackViewPlayback {
     float spaceAbove = 0;
     // What the measure views draw their lines with (fitLineWidths).
     strip::LineWidths lineWidths;
+    float trackNameRoom = 0;
 };
 
 // The 2D view's track view, drawn with the "marqo2dView" settings.

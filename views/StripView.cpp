@@ -1,5 +1,6 @@
 #include "views/StripView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/context/AppContext.h"
@@ -115,6 +116,34 @@ Rect StripView::visibleRect() const {
     return {-50 * a, 0, 100 * a, 100};
 }
 
+float StripView::leftEdgeAt(float y) const {
+    // Normalised x of the track point (x, y, 0): it grows with x along the row.
+    const brisel::Matrix4f m = projectionView() * contentMatrix();
+    const auto ndcX = [&](double x) {
+        const double cx = m.m[0] * x + m.m[1] * y + m.m[3];
+        const double cw = m.m[12] * x + m.m[13] * y + m.m[15];
+        return cw > 1e-9 ? cx / cw : -2.0;
+    };
+    double lo = -100000, hi = 0;
+    if (ndcX(hi) <= -1) return static_cast<float>(hi);
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2;
+        (ndcX(mid) < -1 ? lo : hi) = mid;
+    }
+    return static_cast<float>(hi);
+}
+
+float StripView::trackNameRoom() const {
+    if (!trackView || rect.width() <= 0 || renderingState->viewportWidth <= 0) return 0;
+    const float d = trackView->config.lineDistance;
+    // The song's first measure starts where the position stands when the song starts; the name
+    // ends four line distances left of it and keeps half a line distance from the view's edge.
+    const auto start = static_cast<float>(-rect.width() * kind.positionLeadOfWidth);
+    const float room = start - 4 * d - leftEdgeAt(trackView->trackNameBottom()) - d / 2;
+    // Not 0, which would mean no limit.
+    return std::max(room, 1e-3f);
+}
+
 brisel::Matrix4f StripView::contentMatrix() const {
     brisel::Matrix4f m;
     if (kind.mirrorContentZ) m.m[10] = -1;
@@ -163,6 +192,7 @@ void StripView::update() {
     if (trackView && contentRoot) {
         trackView->fitLineWidths(projectionView(), contentMatrix(), renderingState->viewportWidth,
                                  renderingState->viewportHeight, visibleRect());
+        trackView->setTrackNameRoom(trackNameRoom());
         trackView->update(contentRoot, visibleRect(), animator);
     }
     if (kind.orthographic) position = currentPos->position();

@@ -47,6 +47,10 @@ class StripView : public MarqoView {
     brisel::Matrix4f viewMatrix() const;
     // The content root's matrix: identity, or the 2.5D view's mirror of z.
     brisel::Matrix4f contentMatrix() const;
+    // The track x where the view's left edge crosses the strip's row y (track coordinates).
+    float leftEdgeAt(float y) const;
+    // The width the track name has between the view's left edge and the tuning when the song starts.
+    float trackNameRoom() const;
 
     const StripViewKind& kind;
     std::shared_ptr<brisel::Node> marker;
