@@ -1,6 +1,6 @@
 // Rendering every icon of the shipped toolbar at the icon side of a DPI (16 px at 96 DPI, 24 px
-// at 144 DPI), as the toolbar's worker task does after it is built or the DPI changes. Needs no
-// display.
+// at 144 DPI, 32 px at 192 DPI: scale factor 2), as the toolbar's worker task does after it is built or the
+// DPI changes. Needs no display.
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +39,7 @@ void BM_ToolbarIconsRender(benchmark::State& state) {
     state.counters["side"] = side;
     setLogSink({});
 }
-BENCHMARK(BM_ToolbarIconsRender)->Arg(96)->Arg(144)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToolbarIconsRender)->Arg(96)->Arg(144)->Arg(192)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace marqo

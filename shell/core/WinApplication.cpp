@@ -66,8 +66,9 @@ std::filesystem::path WinApplication::defaultUserConfigPath() {
 }
 
 int WinApplication::run(const std::string&) {
-    // GTK follows each monitor's scale by itself; the value only says whether to (it defaults
-    // to aware), so nothing is switched here.
+    // The window library always measures in device pixels, as a per-monitor aware program does
+    // (GTK applies the screen's scale factor by itself); the value (aware by default) is read,
+    // but there is no process-wide switch to set and no system stretching to fall back to.
     (void)context->config.getBool("rendering/dpiAware", true);
     renderThread = RenderingGLThread::create(context);
     createMainWindow();
