@@ -1,10 +1,8 @@
 // The shell on a screen of scale factor 2 (GDK_SCALE=2, a common laptop setting): the window
 // layer measures in device pixels, so OpenGL windows, their sizes and mouse positions, the
-// DPI, fonts and toolbar icons all come at the device's resolution. GTK reads the factor once,
-// when it starts, so this executable sets it before main and every test here runs at scale 2.
+// DPI, fonts and toolbar icons all come at the device's resolution. GDK_SCALE is set before
+// main (ScaleFactorTwo.cpp).
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 #include "audio/PlaybackSpeedController.h"
 #include "shell/ui/MainToolbar.h"
@@ -22,14 +20,11 @@
 namespace marqo {
 namespace {
 
-const bool kScaleSet = setenv("GDK_SCALE", "2", 1) == 0;
-
 using nimbwin::Window;
 
 class DeviceScaleTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(kScaleSet);
         SV_REQUIRE_DISPLAY();
         top = Window::CreateTopLevelWindow();
         ASSERT_EQ(gtk_widget_get_scale_factor(top->handle), 2) << "GDK_SCALE=2 was not taken";
