@@ -9,6 +9,7 @@
 #include "audio/PlayerBase.h"
 #include "foundation/base/Limits.h"
 #include "foundation/base/Log.h"
+#include "platform/system/KeepAwake.h"
 
 namespace marqo {
 namespace {

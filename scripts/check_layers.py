@@ -171,8 +171,11 @@ def main():
                 continue
             theirs = owner(header)
             if theirs is None:
-                # Shared test helpers (tests/support) serve tests only.
-                if not cmake[mine]["kind"] in ("sv_test", "sv_bench", "sv_fuzz"):
+                # Shared test helpers (tests/support) serve tests only, and the tests' own
+                # programs (executables built from tests/ alone).
+                test_tool = cmake[mine]["kind"] == "add_executable" and all(
+                    f.startswith("tests/") for f in cmake[mine]["files"])
+                if not cmake[mine]["kind"] in ("sv_test", "sv_bench", "sv_fuzz") and not test_tool:
                     problems.append(f"{rel}: includes {header}, which belongs to no library target")
                 continue
             if cmake[theirs]["kind"] == "sv_test" and theirs != mine:

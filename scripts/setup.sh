@@ -21,6 +21,8 @@ packages=(
   # tools used by tests and benchmarks (throwaway TLS certificates, an X server, screenshots)
   ffmpeg nlohmann-json3-dev soundstretch mpg123 openssl
   xvfb xauth x11-utils x11-apps xdotool imagemagick
+  # a message bus of the tests' own (the keep-awake request)
+  dbus-daemon
   # build cache and the formatting check
   ccache clang-format
 )

@@ -16,6 +16,7 @@
 #include "foundation/base/ProductStrings.h"
 #include "foundation/base/TextConversion.h"
 #include "foundation/base/TimeZone.h"
+#include "platform/system/KeepAwake.h"
 #include "shell/console/DebugConsole.h"
 #include "shell/core/TestSeams.h"
 #include "shell/core/WinApplication.h"
@@ -61,6 +62,9 @@ int runApplication(marqo::DebugConsole& console, const std::string& commandLine)
     const int result = application->run(commandLine);
     application->guard->close();
     application.reset();
+    // The mixer has stopped with the application: the screen saver and sleep are let go before
+    // the process ends.
+    platform::KeepAwake::shutdown();
     return result;
 }
 

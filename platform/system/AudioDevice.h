@@ -51,13 +51,4 @@ std::unique_ptr<AudioDevice> openNullAudioDevice(const AudioFormat& format, Audi
 // ALSA's "default" device, or the null device (with one warning line) when no sound device opens.
 std::unique_ptr<AudioDevice> openAudioDevice(const AudioFormat& format, AudioDevice::DoneCallback done);
 
-// The request that keeps the system and the display awake while playing. Process-wide and
-// counted: acquire and release may come from different threads. Here it only keeps the count.
-class KeepAwake {
-  public:
-    static void acquire();
-    static void release();
-    static int activeRequests();
-};
-
 }  // namespace platform

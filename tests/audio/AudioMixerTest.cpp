@@ -7,6 +7,7 @@
 
 #include "audio/PcmPlayer.h"
 #include "document/model/PcmTrack.h"
+#include "platform/system/KeepAwake.h"
 #include "tests/support/LogCapture.h"
 
 namespace marqo::mixertest {

@@ -19,6 +19,7 @@ import sys
 import tempfile
 import time
 
+from e2e_keepawake import KeepAwakeBus
 from e2e_platform import Platform, run_platform_steps
 from e2e_scale import run_scale_two
 from e2e_support import (UUID, Program, StepFailed, XServer, check, click, environment, gl_area, make_home, pixel,
@@ -249,12 +250,15 @@ def main():
     server = None
     program = None
     platform = None
+    keep_awake = None
     try:
         step_no_display(root)
         server = XServer(WIDTH, HEIGHT)
         step_start_failure(root, server)
         home = make_home(os.path.join(root, "run"), WIDTH, HEIGHT)
         env = environment(server.display, home)
+        keep_awake = KeepAwakeBus(EXE)
+        env.update(keep_awake.environment())
         platform = Platform(root, home, env)
         program = Program(EXE, env)
         step_start(program, env)
@@ -267,6 +271,7 @@ def main():
         step_lyric_line(program, env)
         run_platform_steps(program, env, platform, WIDTH, HEIGHT, shot)
         step_exit(program, home)
+        keep_awake.check_nothing_held()
         run_scale_two(EXE, root, ARTEFACTS, library_backdrop, first_button_centre)
         print("e2e: every step passed")
         return 0
@@ -274,6 +279,8 @@ def main():
         print(f"e2e: FAILED: {failure}")
         return 1
     finally:
+        if keep_awake is not None:
+            keep_awake.stop()
         if platform is not None:
             platform.stop()
         if program is not None:

@@ -1,5 +1,6 @@
 #include "platform/system/AudioDevice.h"
 #include "platform/system/FakeAudioDevice.h"
+#include "platform/system/KeepAwake.h"
 
 #include <gtest/gtest.h>
 
