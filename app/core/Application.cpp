@@ -1,5 +1,6 @@
 #include "app/core/Application.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -136,7 +137,11 @@ void Application::executeCommand(const std::string& line) {
 }
 
 void Application::initLanguage() {
-    const std::string fallback = getSystemLanguage();
+    std::string fallback = getSystemLanguage();
+    // "C" and "POSIX" name no language: the texts' default language is the one in use.
+    std::string lower = fallback;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "c" || lower == "posix") fallback.clear();
     context->texts.setLanguage(context->config.getString("language", fallback));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -212,6 +213,22 @@ TEST(ApplicationLanguage, TheConfiguredLanguageWinsOverTheSystemOne) {
         app.systemLanguage = "de_de";
         app.initLanguage();
         EXPECT_EQ(app.context->texts.getLanguage(), "fr");
+    }
+}
+
+// A locale that names no language (LANG=C.UTF-8 reads "c") leaves the default language in use,
+// and the Language menu's item for it is the checked one.
+TEST(ApplicationLanguage, ASystemLanguageThatNamesNoLanguageSelectsTheDefault) {
+    for (const char* system : {"c", "C", "posix", "POSIX", ""}) {
+        TestApplication app;
+        app.systemLanguage = system;
+        app.initLanguage();
+        EXPECT_EQ(app.context->texts.getLanguage(), "en") << system;
+        std::optional<CommandState> english;
+        app.context->commands->queryState("Language en", [&](CommandState state) { english = state; });
+        ASSERT_TRUE(english) << system;
+        EXPECT_TRUE(english->checked) << system;
+        EXPECT_EQ(app.context->texts.getText(L"menu_language"), L"L&anguage") << system;
     }
 }
 

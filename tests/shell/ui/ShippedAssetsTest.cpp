@@ -66,7 +66,8 @@ void walkMenu(const Shipped& shipped, const nimbjson::json& item, int& commands)
 
 TEST(ShippedShellAssets, ShortcutsAndMenuNameKnownCommandsAndTexts) {
     Shipped shipped;
-    ASSERT_FALSE(shipped.languages.empty());
+    // English and the languages shipped beside it, each with every key (checked by the walk).
+    EXPECT_EQ(shipped.languages, (std::set<std::string>{"de", "en", "es", "fr"}));
     const nimbjson::json shortcuts = shipped.context->config.get("mainShortcuts");
     ASSERT_EQ(shortcuts.type(), nimbjson::Type::Array);
     ASSERT_GT(shortcuts.size(), 0u);
