@@ -9,6 +9,7 @@
 #include "document/model/Measure.h"
 #include "document/model/Track.h"
 #include "foundation/base/Limits.h"
+#include "foundation/base/ShownText.h"
 #include "foundation/base/TextConversion.h"
 #include "import/tab/LyricsText.h"
 
@@ -97,7 +98,8 @@ void TabImporter::convertBeatLyrics(const gpdoc::Beat& beat, const std::shared_p
     if (!beat.lyrics) return;
     const auto& lines = beat.lyrics->lines;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string text = fromU8String(lines[i].text);
+        // The HUD shows a beat's syllable as one text: bounded like the song's other texts.
+        const std::string text = shownText(fromU8String(lines[i].text), "lyrics syllable");
         if (text.empty()) continue;
         if (i >= static_cast<size_t>(limits::kImportMaxLyricLines)) {
             ++mends_.lyricLinesSkipped;
