@@ -13,6 +13,7 @@
 #include "foundation/base/ShownText.h"
 #include "foundation/base/TextConversion.h"
 #include "foundation/json/Json.h"
+#include "library/CoverQueue.h"
 
 namespace marqo {
 
@@ -260,7 +261,8 @@ void LibraryDatabase::addFound(const std::shared_ptr<AppContext>& ctx,
 void LibraryDatabase::postCoverTask(const std::shared_ptr<AppContext>& ctx,
                                     const std::shared_ptr<LibraryDatabaseEntry>& entry,
                                     const std::shared_ptr<CoverImg>& coverImg) {
-    ctx->scheduler.post([ctx, entry, coverImg] { loadCover(ctx, entry, coverImg); }, 1);
+    // Through the shared queue: covers decode only while their memory fits its budget.
+    CoverQueue::post(ctx, entry, coverImg);
 }
 
 void LibraryDatabase::loadCover(const std::shared_ptr<AppContext>&,
@@ -270,7 +272,8 @@ void LibraryDatabase::loadCover(const std::shared_ptr<AppContext>&,
     if (coverImg->type == CoverImg::kPng) {
         bitmap = GenericBitmap::loadPng(coverImg->data);
     } else if (coverImg->type == CoverImg::kJpeg) {
-        bitmap = GenericBitmap::loadJpeg(coverImg->data);
+        // Through the decoder's own scaling: never the whole size of a large picture.
+        bitmap = GenericBitmap::loadJpeg(coverImg->data, kCoverSize, kCoverSize);
     }
     if (!bitmap) return;
     entry->setCover(bitmap->resized(kCoverSize, kCoverSize));

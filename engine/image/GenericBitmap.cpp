@@ -30,6 +30,13 @@ std::shared_ptr<GenericBitmap> GenericBitmap::loadJpeg(const std::vector<uint8_t
     return load(decodeJpeg, bytes);
 }
 
+std::shared_ptr<GenericBitmap> GenericBitmap::loadJpeg(const std::vector<uint8_t>& bytes, uint64_t minWidth,
+                                                       uint64_t minHeight) {
+    auto bitmap = std::make_shared<GenericBitmap>();
+    if (!decodeJpeg(bytes, bitmap->width, bitmap->height, bitmap->pixels, minWidth, minHeight)) return {};
+    return bitmap;
+}
+
 std::shared_ptr<GenericBitmap> GenericBitmap::loadPng(const std::vector<uint8_t>& bytes) {
     return load(decodePng, bytes);
 }

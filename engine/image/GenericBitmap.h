@@ -25,6 +25,10 @@ class GenericBitmap {
     // The decoded image, or an empty pointer when the bytes are not an image the decoder reads.
     static std::shared_ptr<GenericBitmap> loadJpeg(const std::vector<uint8_t>& bytes);
     static std::shared_ptr<GenericBitmap> loadPng(const std::vector<uint8_t>& bytes);
+    // A JPEG decoded at the smallest of the decoder's own scales that still covers
+    // minWidth x minHeight (for a picture about to be scaled down to that size).
+    static std::shared_ptr<GenericBitmap> loadJpeg(const std::vector<uint8_t>& bytes, uint64_t minWidth,
+                                                   uint64_t minHeight);
 
     // A new bitmap of that size, area-averaged from this one.
     std::shared_ptr<GenericBitmap> resized(uint64_t newWidth, uint64_t newHeight) const;

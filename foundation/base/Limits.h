@@ -141,6 +141,10 @@ inline constexpr std::uint64_t kZipMaxLzmaMemoryBytes = std::uint64_t(80) << 20;
 // Pixels an image header may declare before it is refused, checked before decoding allocates:
 // 64 Mpixel (8192 x 8192, 256 MiB as RGBA) is far beyond any cover or atlas we draw.
 inline constexpr std::uint64_t kImageMaxPixels = std::uint64_t(1) << 26;
+// Memory the library's cover decodes may hold together before they are scaled to 256 x 256: one
+// picture of the largest size allowed (256 MiB as RGBA) or many ordinary ones at once. A scan of
+// a library whatever its covers hold then stays a few hundred MiB above the program's own size.
+inline constexpr std::uint64_t kCoverDecodeBudgetBytes = kImageMaxPixels * 4;
 
 // ---- SVG icons (the toolbar icons and the logo) ------------------------------------------------
 // Side and pixel count of a rendered image: icons are drawn at their viewBox size (a few dozen

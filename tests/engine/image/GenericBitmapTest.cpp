@@ -1,5 +1,6 @@
 #include "engine/image/BitmapResampler.h"
 #include "engine/image/GenericBitmap.h"
+#include "engine/image/ImageDecoders.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,47 @@ TEST(GenericBitmap, ResizedKeepsAUniformColour) {
     EXPECT_EQ(r->width, 2u);
     EXPECT_EQ(r->height, 7u);
     for (size_t i = 0; i < r->pixels.size(); i += 4) EXPECT_EQ(r->pixels[i], 0x80);
+}
+
+TEST(GenericBitmap, JpegForAGivenSizeDecodesAtTheSmallestOfTheDecodersScalesThatCoversIt) {
+    const std::vector<uint8_t> jpeg = encodeJpeg(2048, 1024, 3, JCS_RGB, 90);
+    struct Case {
+        uint64_t minWidth, minHeight, width, height;
+    };
+    const Case cases[] = {
+        {256, 128, 256, 128},      // 1/8 covers it
+        {256, 256, 512, 256},      // 1/8 is too low, 2/8 covers it
+        {300, 100, 512, 256},      // 2/8
+        {2048, 1024, 2048, 1024},  // only the whole size
+        {4096, 4096, 2048, 1024},  // larger than the picture: the whole size
+    };
+    for (const Case& c : cases) {
+        const auto b = GenericBitmap::loadJpeg(jpeg, c.minWidth, c.minHeight);
+        ASSERT_TRUE(b) << c.minWidth << "x" << c.minHeight;
+        EXPECT_EQ(b->width, c.width);
+        EXPECT_EQ(b->height, c.height);
+        EXPECT_EQ(b->pixels.size(), c.width * c.height * 4);
+        EXPECT_EQ(b->pixels[0], 90);
+        EXPECT_EQ(b->pixels[3], 255);
+    }
+    // Without a size, and for bytes that are not a JPEG, as before.
+    EXPECT_EQ(GenericBitmap::loadJpeg(jpeg)->width, 2048u);
+    EXPECT_FALSE(GenericBitmap::loadJpeg(encodePng(2, 2, std::vector<uint8_t>(16, 1)), 1, 1));
+}
+
+TEST(ImageDecoders, DecodeMemoryIsReadFromTheHeaderWithTheCoefficientsOfAProgressiveJpeg) {
+    const std::vector<uint8_t> png = encodePng(300, 200, std::vector<uint8_t>(300 * 200 * 4, 7));
+    EXPECT_EQ(pngDecodeBytes(png), 300u * 200 * 4);
+    // A baseline JPEG holds its scaled rows (and their copy); a progressive one also every
+    // block's coefficients: 2048 x 1024 at 4:2:0 is 1.5 samples a pixel, 2 bytes each.
+    const uint64_t scaledRows = 512u * 256 * 4 * 2;
+    EXPECT_EQ(jpegDecodeBytes(encodeJpeg(2048, 1024, 3, JCS_RGB, 90), 256, 256), scaledRows);
+    EXPECT_EQ(jpegDecodeBytes(encodeJpeg(2048, 1024, 3, JCS_RGB, 90, false, true), 256, 256),
+              scaledRows + 2048u * 1024 * 3);
+    // Not an image the decoder takes: nothing to hold.
+    EXPECT_EQ(pngDecodeBytes({1, 2, 3}), 0u);
+    EXPECT_EQ(jpegDecodeBytes(png, 1, 1), 0u);
+    EXPECT_EQ(pngDecodeBytes(withDeclaredSize(png, 1u << 14, 1u << 14)), 0u);  // above the pixel limit
 }
 
 }  // namespace
