@@ -29,7 +29,8 @@ if [ ! -d "$corpus" ]; then
 fi
 
 # Generated seeds: the storage targets' own (make_seeds.sh), small WAV files and the scores of
-# the corpus's zipped files.
+# the corpus's zipped files. The hostile ".svd" seeds are committed (fuzz/seeds/, made by
+# fuzz/storage/make_hostile_svd_seeds.py).
 rm -rf "$out" "$seeds"
 mkdir -p "$out" "$seeds/wav" "$seeds/gpif"
 SV_TESTDATA_DIR=$(dirname "$corpus") bash fuzz/storage/make_seeds.sh "$seeds" >/dev/null
@@ -82,7 +83,16 @@ declare -A seedDirs=(
     [fuzz_svg]="$root/assets/icons"
     [fuzz_id3_cover]="$seeds/id3"
     [fuzz_image_decode]="$seeds/image"
-    [fuzz_svd_load]="$seeds/svd"
+    [fuzz_svd_load]="$seeds/svd $root/fuzz/seeds/fuzz_svd_load"
+)
+
+# target: its dictionary (fuzz/dictionaries/); the ".svd" target reads zip and JSON at once.
+dicts=$root/fuzz/dictionaries
+cat "$dicts/zip.dict" "$dicts/json.dict" >"$seeds/svd.dict"
+declare -A dictFiles=(
+    [fuzz_json]="$dicts/json.dict"
+    [fuzz_gp_containers]="$dicts/zip.dict"
+    [fuzz_svd_load]="$seeds/svd.dict"
 )
 
 targets=()
@@ -103,11 +113,11 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# run_one <binary> <seed folders...>: replay, then fuzz; "<name> ok|FAILED <seconds> <detail>"
-# in OUT/<name>.result.
+# run_one <binary> <dictionary or -> <seed folders...>: replay, then fuzz; "<name> ok|FAILED
+# <seconds> <detail>" in OUT/<name>.result.
 run_one() {
-    local bin=$1 name dirs=() d t0 status=ok detail
-    shift
+    local bin=$1 dict=$2 name dirs=() d t0 status=ok detail
+    shift 2
     name=$(basename "$bin")
     mkdir -p "$out/$name/corpus"
     for d in "$root/fuzz/regressions/$name" "$@"; do
@@ -115,6 +125,7 @@ run_one() {
     done
     t0=$(date +%s)
     local common=(-timeout=60 -rss_limit_mb=2560 -malloc_limit_mb=2560 "-artifact_prefix=$out/$name/")
+    if [ "$dict" != - ]; then common+=("-dict=$dict"); fi
     if ! "$bin" "${common[@]}" -runs=0 "${dirs[@]}" >"$out/$name.replay.log" 2>&1; then
         status=FAILED
         detail="replaying the seeds: see $out/$name.replay.log"
@@ -133,7 +144,8 @@ run_one() {
 export -f run_one
 export out root seconds
 for bin in "${targets[@]}"; do
-    echo "$bin ${seedDirs[$(basename "$bin")]}"
+    name=$(basename "$bin")
+    echo "$bin ${dictFiles[$name]:--} ${seedDirs[$name]}"
 done | xargs -P "$jobs" -L 1 bash -c 'run_one "$@"' run_one || true
 
 failed=0
