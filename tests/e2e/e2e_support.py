@@ -13,6 +13,10 @@ import time
 
 FIXTURES = os.path.dirname(os.path.abspath(__file__))
 UUID = open(os.path.join(FIXTURES, "e2e.uuid")).read().strip()
+# Every wait ends as soon as its condition holds; its timeout only bounds a failure. The steps
+# name what an idle machine needs, and this factor leaves room for a loaded machine and for the
+# sanitizer builds, which run the program several times slower.
+TIMEOUT_SCALE = 4
 
 
 class StepFailed(Exception):
@@ -78,7 +82,7 @@ class Program:
     def wait_line(self, pattern, timeout=20, start=0):
         """Index of the first line from `start` on that matches `pattern`."""
         regex = re.compile(pattern)
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout * TIMEOUT_SCALE
         with self.cond:
             while True:
                 for i in range(start, len(self.lines)):
@@ -86,7 +90,7 @@ class Program:
                         return i
                 remaining = deadline - time.time()
                 if remaining <= 0 or self.process.poll() is not None and not self.reader.is_alive():
-                    raise StepFailed(f"no line matching {pattern!r} within {timeout} s")
+                    raise StepFailed(f"no line matching {pattern!r} within {timeout * TIMEOUT_SCALE} s")
                 self.cond.wait(min(remaining, 0.2))
 
     def count(self):
@@ -176,7 +180,7 @@ def stored_config(home):
 
 
 def wait_for(condition, timeout, text):
-    deadline = time.time() + timeout
+    deadline = time.time() + timeout * TIMEOUT_SCALE
     while time.time() < deadline:
         value = condition()
         if value:

@@ -138,10 +138,18 @@ def step_library(program, env):
     # The button's face at its centre; the backdrop just outside its four sides.
     wait_for(lambda: not library_backdrop(pixel(shot(env, "02-library"), area[0] + bx, area[1] + by)), 20,
              "no document button at its computed place")
-    picture = shot(env, "02-library")
-    for dx, dy in ((0, BUTTON_H // 2 + 6), (0, -BUTTON_H // 2 - 6), (BUTTON_W // 2 + 6, 0), (-BUTTON_W // 2 - 6, 0)):
-        outside = pixel(picture, area[0] + bx + dx, area[1] + by + dy)
-        check(library_backdrop(outside), f"beside the document button ({dx}, {dy}) the library shows {outside}")
+    # The library may still be laying its buttons out when the first face shows: the picture is
+    # taken again until the backdrop shows around the button.
+    beside = ((0, BUTTON_H // 2 + 6), (0, -BUTTON_H // 2 - 6), (BUTTON_W // 2 + 6, 0), (-BUTTON_W // 2 - 6, 0))
+    found = {}
+
+    def settled():
+        picture = shot(env, "02-library")
+        found.update({side: pixel(picture, area[0] + bx + side[0], area[1] + by + side[1]) for side in beside})
+        return all(library_backdrop(colour) for colour in found.values())
+
+    wait_for(settled, 20, lambda: "beside the document button the library shows " +
+             ", ".join(f"{side}: {colour}" for side, colour in found.items() if not library_backdrop(colour)))
     return area
 
 

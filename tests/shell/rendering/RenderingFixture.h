@@ -142,7 +142,7 @@ class RenderingTest : public ::testing::Test {
     }
 
     // Runs GTK's loop and UI queue 0 until `done` holds.
-    bool pumpUi(const std::function<bool()>& done, int timeoutMs = 5000) {
+    bool pumpUi(const std::function<bool()>& done, int timeoutMs = 30000) {
         return pumpUntil(
             [&] {
                 context->scheduler.pump(0);

@@ -207,7 +207,7 @@ std::string chosenFile(GtkFileChooser* chooser) {
     return out;
 }
 
-std::string currentFolder(GtkFileChooser* chooser) {
+std::string folderShown(GtkFileChooser* chooser) {
     gchar* folder = gtk_file_chooser_get_current_folder(chooser);
     std::string out = folder != nullptr ? folder : "";
     g_free(folder);
@@ -218,19 +218,31 @@ std::string utf8(const std::wstring& text) {
     return fs::path(text).string();
 }
 
+// Selects `path` until the chooser names it as its choice over three turns of its loop, counted in
+// `turns`. A selection made while the chooser (re)loads its folder is dropped when the load
+// lands, perhaps after the answer, which then names no file or the folder itself. Call it once
+// the chooser shows the folder that holds `path`.
+bool selectionHolds(GtkFileChooser* chooser, const std::string& path, int& turns) {
+    if (chosenFile(chooser) != path) {
+        gtk_file_chooser_select_filename(chooser, path.c_str());
+        turns = 0;
+        return false;
+    }
+    return ++turns >= 3;
+}
+
 TEST_F(WindowTest, ChooserShowsFiltersIndexAndFolderAndOpensTheChosenFile) {
     Folder folder;
     std::vector<std::string> filterNames;
     std::string selectedFilter, currentFolder;
     bool caseBlind = false;
+    int turnsSelected = 0;
     answerFromTimer([&] {
         GtkFileChooser* chooser = openChooser();
         if (chooser == nullptr) return false;
         if (filterNames.empty()) {
-            gchar* current = gtk_file_chooser_get_current_folder(chooser);
-            if (current == nullptr) return false;  // the folder still loads
-            currentFolder = current;
-            g_free(current);
+            currentFolder = folderShown(chooser);
+            if (currentFolder.empty()) return false;  // the folder still loads
             GSList* list = gtk_file_chooser_list_filters(chooser);
             for (GSList* it = list; it != nullptr; it = it->next) {
                 filterNames.push_back(gtk_file_filter_get_name(GTK_FILE_FILTER(it->data)));
@@ -242,9 +254,8 @@ TEST_F(WindowTest, ChooserShowsFiltersIndexAndFolderAndOpensTheChosenFile) {
             info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
             info.display_name = "LOUD.GPX";
             caseBlind = selected != nullptr && gtk_file_filter_filter(selected, &info);
-            gtk_file_chooser_set_filename(chooser, utf8(folder / "a.gp").c_str());
         }
-        if (chosenFile(chooser) != utf8(folder / "a.gp")) return false;  // the folder still loads
+        if (!selectionHolds(chooser, utf8(folder / "a.gp"), turnsSelected)) return false;
         gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
         return true;
     });
@@ -312,16 +323,8 @@ TEST_F(WindowTest, ChooserPicksAFolder) {
         GtkFileChooser* chooser = openChooser();
         if (chooser == nullptr) return false;
         isFolderMode = gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
-        // A selection made before the chooser has taken its folder starts a second load of that
-        // folder, which drops the selection when it lands (perhaps after the answer, which then
-        // names the folder itself).
-        if (currentFolder(chooser) != utf8(folder.path())) return false;
-        if (chosenFile(chooser) != utf8(folder / "sub")) {
-            gtk_file_chooser_select_filename(chooser, utf8(folder / "sub").c_str());
-            turnsSelected = 0;
-            return false;
-        }
-        if (++turnsSelected < 2) return false;  // the selection holds over a turn of the loop
+        if (folderShown(chooser) != utf8(folder.path())) return false;  // the folder still loads
+        if (!selectionHolds(chooser, utf8(folder / "sub"), turnsSelected)) return false;
         gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
         return true;
     });
