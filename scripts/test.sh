@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and passes the tests: the warnings-clean build, the same suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer,
-# and the fuzz targets, each replaying its seeds and fuzzing for a while (scripts/fuzz.sh).
+# AddressSanitizer + UndefinedBehaviorSanitizer, again under ThreadSanitizer, and the fuzz
+# targets, each replaying its seeds and fuzzing for a while (scripts/fuzz.sh).
 # Usage: bash scripts/test.sh [--quick]
 #   --quick  only the warnings-clean build and its tests (for the edit-build-test loop).
 #   SV_FUZZ_SECONDS  how long each fuzz target fuzzes after its replay (default 30).
@@ -78,14 +78,12 @@ cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions=$lsan_suppressions run_tests build/asan
 
-echo "== ThreadSanitizer (tests whose suite or name says Thread or Concurrent)"
+echo "== ThreadSanitizer (the whole suite, the end-to-end test included)"
 configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSV_TSAN=ON -DSV_BENCH=OFF
-# Only the test executables that hold such tests are built here.
-tsan_targets=$(ctest --test-dir build/test -N -R 'Thread|Concurrent' --show-only=json-v1 | python3 -c '
-import json, os, sys
-print(" ".join(sorted({os.path.basename(t["command"][0]) for t in json.load(sys.stdin)["tests"]})))')
-cmake --build build/tsan -j "$jobs" --target $tsan_targets
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$tsan_suppressions run_tests build/tsan -R 'Thread|Concurrent' --no-tests=ignore
+cmake --build build/tsan -j "$jobs"
+tsan_started=$(date +%s)
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$tsan_suppressions run_tests build/tsan
+echo "== the suite under ThreadSanitizer took $(($(date +%s) - tsan_started)) s"
 
 echo "== fuzz targets (each replays its seeds, then fuzzes ${SV_FUZZ_SECONDS:-30} s)"
 CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_FUZZ=ON -DSV_TESTS=OFF -DSV_BENCH=OFF
