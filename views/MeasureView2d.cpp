@@ -32,6 +32,10 @@ namespace {
 using brisel::MeshBuilder;
 using brisel::Node;
 
+// The end-lock mark: its centre's height above the top string and half its side, in line
+// distances.
+constexpr float kLockRow = 3;
+constexpr float kLockHalf = 1.0f / 3;
 // The smallest factor a track name is shrunk by to fit; below it the name is left out.
 constexpr float kSmallestTrackName = 0.2f;
 
@@ -138,8 +142,9 @@ void MeasureView2d::build(Measure& m) {
     if (config->showEndingTimeLock && lockMs > 0) {
         auto lock = Node::createChild(end, Node::kTransparent);
         lock->setMaterial(context->getMaterial("overview.lock"), false);
-        lock->setMesh(MeshBuilder().flat2dXY({-d / 3, d / 3}, {-d / 3, d / 3}, {0, 1}, {0, 1}, 0, 0));
-        lock->setPosition(0, -3 * d, 0);
+        lock->setMesh(MeshBuilder().flat2dXY({-kLockHalf * d, kLockHalf * d}, {-kLockHalf * d, kLockHalf * d},
+                                             {0, 1}, {0, 1}, 0, 0));
+        lock->setPosition(0, -kLockRow * d, 0);
         const bool showLock = context->config.getCachedBool(Config::BoolKey::DebugOverviewShowLockTime);
         const bool showReal = context->config.getCachedBool(Config::BoolKey::DebugOverviewShowRealTime);
         if (showLock || showReal) {
@@ -159,7 +164,12 @@ void MeasureView2d::build(Measure& m) {
         auto text = Node::createChild(start, Node::kTransparent);
         font(prefix + ".measure.sectionname.font").createText(text, wideFromUtf8(section->name), 1, 2, 0, d);
         text->setLocalMatrix(strip::rotationX(config->notesRotation));
-        text->setPosition(d, -2 * d, 0);
+        // A strip with end-lock marks (the overview) has its bar handles centred two line
+        // distances up: the label stands on their top edge, so that they do not cover it.
+        const float handle =
+            static_cast<float>(context->config.getCachedInt(Config::IntKey::OverviewDraggableHeight));
+        const float base = config->showEndingTimeLock ? -2 * d - handle / 2 - 1 : -2 * d;
+        text->setPosition(d, base, 0);
     }
 }
 
