@@ -8,6 +8,9 @@
 //   the 2D view, the overview drawing every measure element as its own node, and the overview
 //   with its strips' measures merged into a few meshes, each with its draws per frame. The first
 //   frames that build the programs and the waveform are untimed.
+// - OverviewRevisit: the overview shown again five times (relaid out, invalidated, drawn), with
+//   the heap in use and the engine cache's atlases and meshes after each: a revisit replaces what
+//   the last one built.
 // - OverviewRecalculateViews: one relayout of the view, which lays every strip out in parallel on
 //   the worker pool and waits for them (plus the ruler and band bookkeeping around it).
 // - OverviewEndLockDragStep: one step of an end-lock drag, the edit (pointer move: the undoable
@@ -19,6 +22,7 @@
 // is written there as a PNG file to look at.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +39,7 @@
 #include "document/model/Measure.h"
 #include "document/model/MeasureHeader.h"
 #include "document/model/Track.h"
+#include "engine/core/Cache.h"
 #include "hud/Overview.h"
 #include "import/tab/TabImporter.h"
 #include "tests/hud/OverviewFixture.h"
@@ -201,6 +206,36 @@ void OverviewPlaying(benchmark::State& state) {
     playFrames(state, state.range(0) != 0);
 }
 BENCHMARK(OverviewPlaying)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The overview shown again five times, as the command does it (relaid out, invalidated, drawn):
+// the heap in use against the first view and the engine cache's atlases and meshes after each.
+void OverviewRevisit(benchmark::State& state) {
+    OverviewScene scene;
+    if (!scene.error.empty()) {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    auto& view = *scene.view;
+    const Rect full = scene.harness.fullRect();
+    for (auto _ : state) {
+    }
+    for (int i = 0; i < 3; ++i) scene.harness.frame(view);
+    const auto heapInUse = [] { return static_cast<double>(mallinfo2().uordblks); };
+    const double first = heapInUse();
+    scene.describe("OverviewRevisit");
+    for (int visit = 1; visit <= 5; ++visit) {
+        view.relayoutTo(full);
+        view.invalidate();
+        for (int i = 0; i < 3; ++i) scene.harness.frame(view);
+        const brisel::Cache::Counts counts = brisel::Cache::instance()->counts();
+        std::printf(
+            "  revisit %d: heap in use %+.2f MB against the first view; engine cache: %zu atlases, %zu "
+            "meshes\n",
+            visit, (heapInUse() - first) / (1 << 20), counts.atlases, counts.meshes);
+    }
+    state.counters["heap_growth_MB"] = (heapInUse() - first) / (1 << 20);
+}
+BENCHMARK(OverviewRevisit)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void OverviewRecalculateViews(benchmark::State& state) {
     OverviewScene scene;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/core/Animation.h"
+#include "engine/core/Cache.h"
 #include "hud/Overview.h"
 #include "import/tab/TabImporter.h"
 #include "tests/hud/OverviewFixture.h"
@@ -120,6 +121,32 @@ TEST_F(OverviewMergedFrameTest, AHighlightedBarShowsOverItsMergedCopyOnlyWhileTh
     EXPECT_TRUE(bar->isVisible());
     for (int i = 0; i < 4 && bar->isVisible(); ++i) view->animator->update(NoteView2d::kHighlightMs);
     EXPECT_FALSE(bar->isVisible());
+}
+
+// What showing the overview again does (the command relays it out and invalidates it): the strips,
+// their chunks and the waveform build again, and what they build replaces what the last visit
+// built; nothing piles up in the engine's cache or in the scene.
+TEST_F(OverviewMergedFrameTest, ARevisitReplacesWhatTheLastVisitBuiltInsteadOfPilingUp) {
+    show(testing::gpFixture("song.gp5"));
+    const auto revisit = [&] {
+        view->relayoutTo(harness->fullRect());
+        view->invalidate();
+        harness->frame(*view);
+        harness->frame(*view);
+    };
+    const auto nodes = [&] {
+        return testing::findNodes(view->root, [](const brisel::Node&) { return true; }).size();
+    };
+    revisit();
+    const brisel::Cache::Counts first = brisel::Cache::instance()->counts();
+    const size_t firstNodes = nodes();
+    const size_t firstShapes = view->textureCache.size();
+    for (int i = 0; i < 5; ++i) revisit();
+    const brisel::Cache::Counts last = brisel::Cache::instance()->counts();
+    EXPECT_LE(last.atlases, first.atlases);
+    EXPECT_LE(last.meshes, first.meshes);
+    EXPECT_EQ(nodes(), firstNodes);
+    EXPECT_EQ(view->textureCache.size(), firstShapes);
 }
 
 }  // namespace
