@@ -20,10 +20,10 @@ import tempfile
 import time
 
 from e2e_keepawake import KeepAwakeBus
-from e2e_platform import Platform, run_platform_steps
+from e2e_platform import Platform, run_platform_steps, window_named
 from e2e_scale import run_scale_two
-from e2e_support import (UUID, Program, StepFailed, XServer, check, click, environment, gl_area, make_home, pixel,
-                         screenshot, stored_config, title, wait_for)
+from e2e_support import (TIMEOUT_SCALE, UUID, Program, StepFailed, XServer, check, click, environment, gl_area, make_home, pixel,
+                         run_tool, screenshot, stored_config, title, wait_for)
 
 EXE = sys.argv[1]
 ARTEFACTS = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp(prefix="sv_e2e_art_")
@@ -237,6 +237,37 @@ def step_lyric_line(program, env):
 EXPECTED_ERRORS = ("Strumvane E: TestUi failed: ",)
 
 
+def step_exit_with_question(root, server):
+    """Without file answers the real chooser asks, under its own title. "Exit" ends the program
+    within 3 s after the chooser was cancelled, and also while it is still open."""
+    for cancel_first in (True, False):
+        home = make_home(os.path.join(root, f"question-{int(cancel_first)}"), WIDTH, HEIGHT)
+        env = environment(server.display, home)
+        program = Program(EXE, env)
+        try:
+            program.wait_line(r"^Strumvane I: Create Main Window$")
+            wait_for(lambda: title(env) == "Strumvane", 20, f"title is {title(env)!r}, not 'Strumvane'")
+            program.send("AddLibrary")
+            wait_for(lambda: window_named(env, "^Choose library folder$"), 20, "no library folder chooser")
+            if cancel_first:
+                chooser = window_named(env, "^Choose library folder$")
+                run_tool(["xdotool", "windowfocus", "--sync", chooser], env)
+                run_tool(["xdotool", "key", "--window", chooser, "Escape"], env)
+                wait_for(lambda: not window_named(env, "^Choose library folder$"), 20, "the chooser stayed open")
+            program.send("Exit")
+            try:
+                # 3 s on a quiet machine; the scale leaves room for the sanitizer builds' slower exit.
+                status = program.process.wait(3 * TIMEOUT_SCALE)
+            except subprocess.TimeoutExpired:
+                state = "cancelled" if cancel_first else "open"
+                raise StepFailed(f"the program did not end within {3 * TIMEOUT_SCALE} s of Exit with the chooser {state}")
+            check(status == 0, f"exit status {status}")
+        finally:
+            if program.process.poll() is None:
+                program.process.kill()
+                program.process.wait(5)
+
+
 def step_exit(program, home):
     """"Exit": status 0, no error line but the expected ones, the placement saved."""
     program.send("Exit")
@@ -280,6 +311,7 @@ def main():
         run_platform_steps(program, env, platform, WIDTH, HEIGHT, shot)
         step_exit(program, home)
         keep_awake.check_nothing_held()
+        step_exit_with_question(root, server)
         run_scale_two(EXE, root, ARTEFACTS, library_backdrop, first_button_centre)
         print("e2e: every step passed")
         return 0

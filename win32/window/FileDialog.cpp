@@ -80,7 +80,10 @@ FileDialogAnswer runChooser(const FileDialogQuestion& question) {
         }
     }
     FileDialogAnswer answer;
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    beginQuestion(dialog);
+    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    endQuestion(dialog);
+    if (response == GTK_RESPONSE_ACCEPT) {
         if (gchar* chosen = gtk_file_chooser_get_filename(chooser)) {
             answer.accepted = true;
             answer.path = utf8ToWide(chosen);

@@ -8,6 +8,9 @@
 // to a name without one and asks before replacing an existing file under that final name, so
 // "song" never silently replaces "song.svd"; answering No shows the chooser again.
 //
+// A question open when the program is told to quit (postQuit) is answered as cancelled, so
+// "Exit" ends the program even while a chooser waits.
+//
 // Test seam: a process-wide answer provider, when set, is asked instead of showing anything;
 // it sees every option of each question (and each overwrite question) and answers as the user.
 //

@@ -63,7 +63,9 @@ int runMessageBox(HWND owner, const std::wstring& text, const std::wstring& capt
     gtk_window_set_title(GTK_WINDOW(dialog), wideToUtf8(caption).c_str());
     for (const ButtonSpec& b : buttons) gtk_dialog_add_button(GTK_DIALOG(dialog), b.label, b.id);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons.front().id);
+    beginQuestion(dialog);
     int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    endQuestion(dialog);
     gtk_widget_destroy(dialog);
     for (const ButtonSpec& b : buttons) {
         if (b.id == response) return response;

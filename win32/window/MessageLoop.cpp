@@ -4,8 +4,10 @@
 // queue under `postedMutex` and an idle source (GLib's thread-safe way to wake the main loop)
 // takes one entry from the queue on the UI thread, in posting order. Everything else here runs
 // on the UI thread.
+#include <algorithm>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "win32/window/WindowInternal.h"
 
@@ -23,8 +25,9 @@ struct Posted {
 };
 
 std::mutex postedMutex;
-std::deque<Posted> posted;   // guarded by postedMutex
-bool quitRequested = false;  // UI thread only
+std::deque<Posted> posted;          // guarded by postedMutex
+bool quitRequested = false;         // UI thread only
+std::vector<GtkWidget*> questions;  // the questions running their nested loops; UI thread only
 
 gboolean runOnePosted(gpointer) {
     Posted next;
@@ -36,6 +39,10 @@ gboolean runOnePosted(gpointer) {
     }
     if (next.message == kQuit && next.window.expired()) {
         quitRequested = true;
+        // A question still open would hold its nested loop, and with it the program, until
+        // someone answered it: each is closed as by its close box.
+        for (GtkWidget* dialog : std::vector<GtkWidget*>(questions))
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
         return G_SOURCE_REMOVE;
     }
     auto window = std::dynamic_pointer_cast<Window>(next.window.lock());
@@ -56,6 +63,14 @@ void enqueue(Posted item) {
 
 void Window::postMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     enqueue({weak_from_this(), message, wParam, lParam});
+}
+
+void beginQuestion(GtkWidget* dialog) {
+    questions.push_back(dialog);
+}
+
+void endQuestion(GtkWidget* dialog) {
+    questions.erase(std::remove(questions.begin(), questions.end(), dialog), questions.end());
 }
 
 void postQuit() {

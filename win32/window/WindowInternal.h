@@ -38,6 +38,12 @@ std::shared_ptr<WindowBase> ownerOfWidget(GtkWidget* widget);
 // The top-level GtkWindow a window's widgets sit in; null when not in one.
 GtkWindow* toplevelOf(HWND handle);
 
+// The questions that run a nested loop (file choosers, message boxes) register their dialog
+// while it runs: the quit message answers each as its close box would, so "Exit" ends the
+// program even while one is open.
+void beginQuestion(GtkWidget* dialog);
+void endQuestion(GtkWidget* dialog);
+
 // Shows a message box over `owner` (may be null) and returns the answer.
 int runMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
 

@@ -335,6 +335,22 @@ TEST_F(WindowTest, ChooserPicksAFolder) {
     EXPECT_EQ(dialog.result, folder / "sub");
 }
 
+// "Exit" while a chooser waits: the quit answers it as cancelled, so its nested loop returns and
+// the main loop ends.
+TEST_F(WindowTest, ChooserOpenWhenTheProgramQuitsIsCancelled) {
+    answerFromTimer([] {
+        if (openChooser() == nullptr) return false;
+        postQuit();
+        return true;
+    });
+    FileDialog dialog;
+    dialog.result = L"earlier";
+    EXPECT_FALSE(dialog.showOpen());
+    EXPECT_EQ(dialog.result, L"earlier");
+    EXPECT_EQ(openChooser(), nullptr);
+    runMessageLoop();  // ends at once: the quit came already
+}
+
 TEST_F(WindowTest, ChooserShowsItsTitleAndStartsInTheHomeFolderWithoutAStartFolder) {
     for (FileDialogMode mode : {FileDialogMode::Open, FileDialogMode::Save, FileDialogMode::PickFolder}) {
         std::string title, currentFolder;
