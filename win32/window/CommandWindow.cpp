@@ -185,6 +185,23 @@ void CommandWindow::setTooltip(const std::wstring& text, bool) {
     if (handle != nullptr) gtk_widget_set_tooltip_text(handle, wideToUtf8(text).c_str());
 }
 
+CommandWindow::Extent CommandWindow::textExtent(const std::wstring& text) const {
+    GtkWidget* widget = styledWidget();
+    if (widget == nullptr) return {};
+    // The font as the control's style gives it now, its own CSS included (the widget's Pango
+    // context follows a font change only at the next style pass).
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    PangoFontDescription* font = nullptr;
+    gtk_style_context_get(style, gtk_style_context_get_state(style), "font", &font, nullptr);
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, wideToUtf8(text).c_str());
+    if (font != nullptr) pango_layout_set_font_description(layout, font);
+    Extent extent;
+    pango_layout_get_pixel_size(layout, &extent.width, &extent.height);
+    g_object_unref(layout);
+    if (font != nullptr) pango_font_description_free(font);
+    return extent;
+}
+
 void CommandWindow::applyFont() {
     applyStyle();
 }

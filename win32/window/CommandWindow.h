@@ -49,6 +49,13 @@ class CommandWindow : public WindowBase {
     void setNotifyHandler(int code, std::function<void()> handler);
     void setTextColor(COLORREF colour);
     void setTooltip(const std::wstring& text, bool balloon);
+    // The size a single line of text takes in the control's font (GetTextExtentPoint32), in
+    // pixels; {0, 0} without a native widget.
+    struct Extent {
+        int width = 0;
+        int height = 0;
+    };
+    Extent textExtent(const std::wstring& text) const;
 
     std::optional<COLORREF> backgroundBrush;  // the colour the control's background is filled with
     std::optional<COLORREF> backgroundColor;  // the colour behind the control's text

@@ -128,6 +128,15 @@ GtkWidget* Edit::buildNative(const std::wstring&, DWORD style, const Rect&, Wind
     };
     if (style & ES_MULTILINE) {
         GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+        // The bars are part of the control, as a Win32 edit's: an overlay bar shows only under
+        // the pointer, and a text longer than the edit would look cut off.
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scroller), FALSE);
+        gtk_scrolled_window_set_policy(
+            GTK_SCROLLED_WINDOW(scroller),
+            (style & (WS_HSCROLL | ES_AUTOHSCROLL)) ? GTK_POLICY_AUTOMATIC : GTK_POLICY_NEVER,
+            (style & WS_VSCROLL) ? GTK_POLICY_ALWAYS : GTK_POLICY_AUTOMATIC);
+        if (style & WS_BORDER)
+            gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroller), GTK_SHADOW_IN);
         GtkWidget* view = gtk_text_view_new();
         gtk_container_add(GTK_CONTAINER(scroller), view);
         gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view),

@@ -80,6 +80,39 @@ TEST_F(AboutDlgTest, ShowsNameVersionTextAndBothPictures) {
     EXPECT_GE(pictures->scaledSplash->height(), static_cast<int>(splashArea->bottom - splashArea->top) - 1);
 }
 
+// A licence longer than the text area: the area shows its vertical bar (not an overlay that
+// appears only under the pointer) and scrolls to the notices at the end.
+TEST_F(AboutDlgTest, ALongTextShowsItsScrollBar) {
+    {
+        std::ofstream licence(install / "LICENSE");
+        for (int line = 0; line < 120; ++line) licence << "Licence line " << line << "\n";
+    }
+    AboutDlg dlg(app->context);
+    dlg.show(owner);
+    ASSERT_TRUE(waitShown(dlg.getDialog()->window->handle));
+    GtkWidget* scroller = dlg.getDialog()->getEdit("info-text")->handle;
+    ASSERT_TRUE(GTK_IS_SCROLLED_WINDOW(scroller));
+    GtkWidget* bar = gtk_scrolled_window_get_vscrollbar(GTK_SCROLLED_WINDOW(scroller));
+    GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
+    ASSERT_TRUE(pumpAll(
+        [&] { return gtk_adjustment_get_upper(adjustment) > 2 * gtk_adjustment_get_page_size(adjustment); }));
+    pumpEvents(30);
+    EXPECT_FALSE(gtk_scrolled_window_get_overlay_scrolling(GTK_SCROLLED_WINDOW(scroller)));
+    ASSERT_TRUE(gtk_widget_get_mapped(bar));
+    // The bar is drawn: its pixels are not all the text's background.
+    const GdkRectangle area = screenRectOf(bar);
+    ASSERT_GT(area.width, 0);
+    const GdkRectangle text = screenRectOf(dlg.getDialog()->getEdit("info-text")->client());
+    const uint32_t background = grabScreen(text.x + text.width - 3, text.y + 2, 1, 1).at(0, 0);
+    const Screenshot shot = grabScreen(area.x, area.y, area.width, area.height);
+    int drawn = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) drawn += shot.at(x, y) != background ? 1 : 0;
+    EXPECT_GT(drawn, shot.width * shot.height / 4);
+    gtk_adjustment_set_value(adjustment, gtk_adjustment_get_upper(adjustment));
+    EXPECT_GT(gtk_adjustment_get_value(adjustment), 0);
+}
+
 TEST_F(AboutDlgTest, ResizingMakesANewSplashCopyOncePerSize) {
     AboutDlg dlg(app->context);
     dlg.show(owner);
