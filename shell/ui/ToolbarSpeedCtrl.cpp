@@ -1,6 +1,8 @@
 #include "shell/ui/ToolbarSpeedCtrl.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "app/context/AppContext.h"
 #include "audio/PlaybackSpeedController.h"
@@ -8,6 +10,14 @@
 #include "win32/window/Font.h"
 
 namespace marqo {
+
+namespace {
+
+constexpr int kCaptionInset = 8;        // pixels left of the caption, at any DPI
+constexpr int kGap = 6;                 // between caption, trackbar and read-out, at 96 DPI
+constexpr int kMinTrackbarWidth = 120;  // at 96 DPI
+
+}  // namespace
 
 std::shared_ptr<ToolbarSpeedCtrl> ToolbarSpeedCtrl::create(
     std::shared_ptr<AppContext> appContext, const std::shared_ptr<nimbwin::Window>& parentWindow,
@@ -28,7 +38,7 @@ ToolbarSpeedCtrl::ToolbarSpeedCtrl(std::shared_ptr<AppContext> context,
     : ToolbarCtrl(std::move(context)), item(config), speedController(std::move(speed)) {
     // Read first: a missing value leaves before any window is made.
     const int minimum = appContext->config.getCachedInt(Config::IntKey::PcmPlaybackTimeScaleMin);
-    const int maximum = appContext->config.getCachedInt(Config::IntKey::PcmPlaybackTimeScaleMax);
+    maximum = appContext->config.getCachedInt(Config::IntKey::PcmPlaybackTimeScaleMax);
     (void)item.at("width").asInt();
     (void)item.at("height").asInt();
     panel = nimbwin::Window::CreateChildWindow(parentWindow, nimbwin::Rect{});
@@ -84,21 +94,32 @@ void ToolbarSpeedCtrl::resize(int dpi) {
     const int w = scaleToDpi(item.at("width").asInt(), dpi);
     const int h = scaleToDpi(item.at("height").asInt(), dpi);
     const int s = scaleToDpi(toolbarSize(*appContext), dpi);
-    const int labelBottom = 10 * h / 25;
-    // The panel keeps the height of a rectangle from the centred top down to h.
-    const nimbwin::Rect panelRect{0, (s - h) / 2, w, h};
-    panelWidth = panelRect.width();
-    panelHeight = panelRect.height();
-    panel->setRect(panelRect);
-    label->setRect({8, 0, w, labelBottom});
-    trackbar->setRect({0, labelBottom, w - s, h});
-    value->setRect({w - s, labelBottom, w, h});
     nimbwin::FontDesc desc = label->getMessageFont();
     if (desc.dpi > 0) desc.height = desc.height * dpi / desc.dpi;
     desc.dpi = dpi;
     auto font = nimbwin::Font::Create(desc);
     label->setFont(font);
     value->setFont(font);
+
+    // One row: the texts take what they need (a pixel more, so rounding never wraps them), the
+    // trackbar the rest, and gaps keep them apart.
+    const auto caption = label->textExtent(label->getTextW());
+    const auto widest = value->textExtent(std::to_wstring(std::max(maximum, 100)) + L"%");
+    const int captionWidth = caption.width + 1;
+    const int valueWidth = widest.width + 1;
+    const int gap = scaleToDpi(kGap, dpi);
+    const int trackLeft = kCaptionInset + captionWidth + gap;
+    panelWidth = std::max(w, trackLeft + scaleToDpi(kMinTrackbarWidth, dpi) + gap + valueWidth);
+    panelHeight = s;
+    const int trackRight = panelWidth - valueWidth - gap;
+    const int trackHeight = std::min(h, s);
+    const auto centred = [s](int height) { return (s - height) / 2; };
+    panel->setRect({0, 0, panelWidth, panelHeight});
+    label->setRect({kCaptionInset, centred(caption.height), kCaptionInset + captionWidth,
+                    centred(caption.height) + caption.height});
+    trackbar->setRect({trackLeft, centred(trackHeight), trackRight, centred(trackHeight) + trackHeight});
+    value->setRect({panelWidth - valueWidth, centred(widest.height), panelWidth,
+                    centred(widest.height) + widest.height});
 }
 
 }  // namespace marqo

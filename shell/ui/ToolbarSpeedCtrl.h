@@ -5,6 +5,11 @@
 // speed changed elsewhere (the "Speed" command) moves the trackbar and the read-out. Releasing
 // the trackbar gives the keyboard focus back to the main window.
 //
+// The three sit side by side in the strip's height, each centred: the caption as wide as its
+// text, the read-out as wide as its widest value, the trackbar between them. The configured
+// width is the panel's; a caption too long for it (a translation) widens the panel instead of
+// covering the trackbar.
+//
 // Thread safety: the windows are touched on the UI thread only. `onControllerChange` runs on
 // the thread that changed the speed and hands its work to UI queue 0 (at once when that is the
 // calling thread); the task holds the control weakly. `create`, `updateSpeed` and the layout
@@ -69,6 +74,7 @@ class ToolbarSpeedCtrl final : public ToolbarCtrl,
     // The panel's size at the current DPI (GTK's allocation lags behind a size request).
     int panelWidth = 0;
     int panelHeight = 0;
+    int maximum = 0;  // the range's upper end, the widest read-out
 };
 
 }  // namespace marqo

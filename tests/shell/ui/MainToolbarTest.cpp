@@ -253,12 +253,63 @@ TEST_F(MainToolbarTest, TrackbarSetsTheSpeedAndFollowsItsChanges) {
     EXPECT_EQ(speed->speedPercent, 200);
 }
 
-// The trackbar's row (from 10/25 of the control's height down to its bottom) holds the theme's
-// scale with its ticks, so the thumb is not cut off by the strip.
-TEST_F(MainToolbarTest, TrackbarFitsItsRow) {
-    GtkRequisition minimum, natural;
-    gtk_widget_get_preferred_size(speedCtrl()->trackbarControl()->handle, &minimum, &natural);
-    EXPECT_LE(minimum.height, 28 - 10 * 28 / 25);
+GdkRectangle allocationIn(GtkWidget* widget) {
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget, &allocation);
+    return {allocation.x, allocation.y, allocation.width, allocation.height};
+}
+
+// Caption, trackbar and read-out sit side by side in the strip, none covering another, the
+// texts as large as their text and the trackbar as large as the theme's scale, at 96 and at
+// 144 DPI; a caption too long for the configured width widens the control.
+TEST_F(MainToolbarTest, SpeedControlPartsKeepClearOfEachOther) {
+    struct Case {
+        int dpi;
+        std::wstring caption;
+    };
+    const Case cases[] = {{96, L"Speed"},
+                          {144, L"Speed"},
+                          {96, L"Wiedergabegeschwindigkeit"},
+                          {144, L"Wiedergabegeschwindigkeit"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        auto control = speedCtrl();
+        control->labelText()->setTextW(c.caption);
+        toolbar->onDpiChanged(c.dpi);
+        const int strip = toolbar->height();
+        GtkWidget* panel = control->panelWindow()->handle;
+        ASSERT_TRUE(testing::pumpUntil([&] {
+            const GdkRectangle r = allocationIn(panel);
+            return r.width == control->width() && r.height == strip;
+        }));
+        testing::pumpEvents();
+        const GdkRectangle parts[] = {allocationIn(control->labelText()->handle),
+                                      allocationIn(control->trackbarControl()->handle),
+                                      allocationIn(control->valueText()->handle)};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_GE(parts[i].x, 0) << i;
+            EXPECT_GE(parts[i].y, 0) << i;
+            EXPECT_LE(parts[i].x + parts[i].width, control->width()) << i;
+            EXPECT_LE(parts[i].y + parts[i].height, strip) << i;
+            for (size_t j = i + 1; j < 3; ++j)
+                EXPECT_FALSE(gdk_rectangle_intersect(&parts[i], &parts[j], nullptr)) << i << j;
+        }
+        const auto caption = control->labelText()->textExtent(c.caption);
+        EXPECT_GE(parts[0].width, caption.width);
+        EXPECT_GE(parts[0].height, caption.height);
+        const auto widest = control->valueText()->textExtent(L"200%");
+        EXPECT_GE(parts[2].width, widest.width);
+        EXPECT_GE(parts[2].height, widest.height);
+        GtkRequisition minimum, natural;
+        gtk_widget_get_preferred_size(control->trackbarControl()->handle, &minimum, &natural);
+        EXPECT_GE(parts[1].height, minimum.height);
+        EXPECT_GE(parts[1].width, 120 * c.dpi / 96);
+        if (c.caption == L"Speed") {
+            EXPECT_EQ(control->width(), 220 * c.dpi / 96) << "the configured width";
+        } else {
+            EXPECT_GT(control->width(), 220 * c.dpi / 96) << "widened for the caption";
+        }
+    }
 }
 
 TEST_F(MainToolbarTest, ThreadSpeedChangedElsewhereReachesTheTrackbarOnTheUiThread) {
