@@ -46,6 +46,14 @@ function(sv_library name)
   endif()
 endfunction()
 
+# How long a test may run before ctest calls it hung. The sanitizer builds run the corpus and
+# hostile-input tests (8-28 s in the plain build) many times slower, the end-to-end test too.
+if(SV_TSAN OR SV_SANITIZE)
+  set(SV_TEST_TIMEOUT 1500)
+else()
+  set(SV_TEST_TIMEOUT 300)
+endif()
+
 # sv_test(<name> DIRS <folders...> [DEPS <targets...>] [SOURCES <files...>] [DISPLAY])
 # One GoogleTest executable per library, registered with CTest test by test. SOURCES adds test
 # helpers kept in another test folder (such as the test-side Guitar Pro writer). DISPLAY marks
@@ -66,9 +74,9 @@ function(sv_test name)
   # tests/support/TestMain.cpp is the entry: it settles the time zone (foundation) first.
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} foundation GTest::gtest GTest::gmock)
   if(ARG_DISPLAY)
-    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RESOURCE_LOCK display)
+    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${SV_TEST_TIMEOUT} RESOURCE_LOCK display)
   else()
-    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${SV_TEST_TIMEOUT})
   endif()
 endfunction()
 
