@@ -91,6 +91,13 @@ TEST(ShippedShellAssets, ShortcutsAndMenuNameKnownCommandsAndTexts) {
     }
 }
 
+// A key added for one place (a dialog, a file question) must not stay English in the others.
+TEST(ShippedShellAssets, EveryTextHasEveryLanguage) {
+    Shipped shipped;
+    for (const auto& [key, languages] : shipped.texts)
+        EXPECT_EQ(languages, shipped.languages) << key << " lacks a language";
+}
+
 TEST(ShippedShellAssets, ToolbarNamesKnownCommandsTextsAndIconsThatRender) {
     Shipped shipped;
     const nimbjson::json content = shipped.context->config.get("mainToolbar/content");
