@@ -162,19 +162,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, HudTextFrameTest,
                                            Screen{"marqo3d", ViewGL::kMarqo3d}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct Size {
-    int width;
-    int height;
-};
+using Size = testing::FrameSize;
 
-class Hud3dTextFrameTest : public testing::FrameTest, public ::testing::WithParamInterface<Size> {
+class Hud3dTextFrameTest : public testing::SizedFrameTest {
   protected:
-    FrameHarness::Options options() const override {
-        FrameHarness::Options o;
-        o.width = GetParam().width;
-        o.height = GetParam().height;
-        return o;
-    }
     void releaseScene() override { view.reset(); }
     std::shared_ptr<Marqo3dView> view;
 };

@@ -25,19 +25,10 @@ namespace {
 
 using testing::FrameHarness;
 
-struct WindowSize {
-    int width;
-    int height;
-};
+using WindowSize = testing::FrameSize;
 
-class ShippedHudTest : public testing::FrameTest, public ::testing::WithParamInterface<WindowSize> {
+class ShippedHudTest : public testing::SizedFrameTest {
   protected:
-    FrameHarness::Options options() const override {
-        FrameHarness::Options o;
-        o.width = GetParam().width;
-        o.height = GetParam().height;
-        return o;
-    }
     void SetUp() override {
         FrameTest::SetUp();
         if (!harness || !harness->ready()) return;

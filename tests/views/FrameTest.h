@@ -50,4 +50,21 @@ class FrameTest : public ::testing::Test {
     bool allowErrorLines = false;
 };
 
+// A frame's size in pixels: the parameter of fixtures drawn at several sizes.
+struct FrameSize {
+    int width;
+    int height;
+};
+
+// A frame test drawn at the size of its parameter.
+class SizedFrameTest : public FrameTest, public ::testing::WithParamInterface<FrameSize> {
+  protected:
+    FrameHarness::Options options() const override {
+        FrameHarness::Options o;
+        o.width = GetParam().width;
+        o.height = GetParam().height;
+        return o;
+    }
+};
+
 }  // namespace marqo::testing

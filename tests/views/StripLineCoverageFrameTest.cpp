@@ -19,19 +19,10 @@ namespace {
 using testing::FrameHarness;
 using testing::Rgba;
 
-struct Size {
-    int width;
-    int height;
-};
+using Size = testing::FrameSize;
 
-class StripLineCoverageFrameTest : public testing::FrameTest, public ::testing::WithParamInterface<Size> {
+class StripLineCoverageFrameTest : public testing::SizedFrameTest {
   protected:
-    FrameHarness::Options options() const override {
-        FrameHarness::Options o;
-        o.width = GetParam().width;
-        o.height = GetParam().height;
-        return o;
-    }
     void SetUp() override {
         FrameTest::SetUp();
         if (!harness || !harness->ready()) return;

@@ -27,19 +27,10 @@ using testing::FrameHarness;
 
 const wchar_t* const kWords[] = {L"Manual", L"Modified", L"ensure", L"beat"};
 
-struct Size {
-    int width;
-    int height;
-};
+using Size = testing::FrameSize;
 
-class StripTextFrameTest : public testing::FrameTest, public ::testing::WithParamInterface<Size> {
+class StripTextFrameTest : public testing::SizedFrameTest {
   protected:
-    FrameHarness::Options options() const override {
-        FrameHarness::Options o;
-        o.width = GetParam().width;
-        o.height = GetParam().height;
-        return o;
-    }
     void SetUp() override {
         FrameTest::SetUp();
         if (!harness || !harness->ready()) return;
