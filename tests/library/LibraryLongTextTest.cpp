@@ -26,7 +26,12 @@ constexpr size_t kLimit = limits::kShownTextMaxChars;
 // Growth of the process's peak allowed for one document (its index read, the entry and its
 // button): a text at the limit costs a few MiB; without the bounds a 256 KiB title alone takes
 // gigabytes.
+// ThreadSanitizer keeps shadow memory for every byte the test touches, several times its size.
+#if defined(__SANITIZE_THREAD__)
+constexpr uint64_t kMaxGrowthBytes = 96u << 23;
+#else
 constexpr uint64_t kMaxGrowthBytes = 96u << 20;
+#endif
 
 // `n` characters of two bytes each ("ä"), so that a cut inside a character would show.
 std::string twoByteText(size_t n) {
