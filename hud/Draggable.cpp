@@ -60,11 +60,13 @@ void Draggable::buildMesh() {
         node->setMesh(nullptr);
         return;
     }
+    // The handle is one colour over its whole rectangle, so its nine patches are drawn as the one
+    // quad they tile: the same pixels for a ninth of the triangles (at the overview's smallest
+    // zoom over a thousand handles are in view).
     const float hw = static_cast<float>(width / 2);
     const float hh = static_cast<float>(height / 2);
     brisel::MeshBuilder builder;
-    node->setMesh(builder.flat9p({-hw, 1 - hw, hw - 1, hw}, {-hh, 1 - hh, hh - 1, hh}, {0, 0.1f, 0.9f, 1},
-                                 {0, 0.1f, 0.9f, 1}, 0, depth));
+    node->setMesh(builder.flat2dXY({-hw, hw}, {-hh, hh}, {0, 1}, {0, 1}, 0, depth));
 }
 
 void Draggable::corner(int& left, int& top) const {
