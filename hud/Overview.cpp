@@ -81,6 +81,12 @@ Overview::Overview(std::shared_ptr<AppContext> context, const std::shared_ptr<Do
                                        "overview/timelineScroll/resolution", kFallbackScrollResolution);
     segmentSize = positiveSetting(config, Config::IntKey::OverviewPcmDisplaySegmentSize,
                                   "overview/pcmDisplay/segmentSize", PcmDisplayStrip::kFallbackSegmentSize);
+    if (segmentSize > PcmDisplayStrip::kMaxSegmentSize) {
+        logWarning("Overview: \"overview/pcmDisplay/segmentSize\" is " + std::to_string(segmentSize) +
+                   ", more than " + std::to_string(PcmDisplayStrip::kMaxSegmentSize) + " columns; using " +
+                   std::to_string(PcmDisplayStrip::kMaxSegmentSize));
+        segmentSize = PcmDisplayStrip::kMaxSegmentSize;
+    }
     waveformBand.segmentSize = segmentSize;
     verticalScrollObserver = std::make_shared<briselui::scrollbar_observer>(
         briselui::scrollbar_observer{[this](double v) { onVerticalScroll(v); }});

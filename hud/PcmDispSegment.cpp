@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 
 #include "app/context/AppContext.h"
 #include "engine/core/Uniform.h"
 #include "engine/core/Vector4f.h"
+#include "engine/resources/Atlas.h"
 #include "engine/resources/Mesh.h"
+#include "engine/resources/Texture.h"
 #include "engine/scene/Material.h"
 #include "engine/scene/Node.h"
 #include "hud/PcmDisplay.h"
@@ -39,9 +42,12 @@ std::shared_ptr<PcmDispSegment> PcmDispSegment::create(const std::shared_ptr<App
     const float rowHeight = static_cast<float>(height) / static_cast<float>(rows);
     for (int r = 0; r < rows; ++r) {
         auto node = brisel::Node::createChild(parent, 0);
-        node->setMesh(
-            rowMesh(display, cache, joined, start, width, r, rowHeight * static_cast<float>(r), rowHeight));
+        const float top = rowHeight * static_cast<float>(r);
         node->setMaterial(material, false);
+        if (auto texture = rowTexture(display, cache, joined, start, width, r, top, rowHeight)) {
+            node->setMesh(rowQuad(width, top, rowHeight));
+            node->setTexture(0, texture);
+        }
         node->setUniform(brisel::Uniform("color", rgba), false);
         segment->nodes.push_back(std::move(node));
     }
@@ -77,14 +83,19 @@ PcmDispSegment::Span PcmDispSegment::litSpan(int16_t smallest, int16_t largest, 
             static_cast<float>(std::min<double>(to, top + h))};
 }
 
-std::shared_ptr<brisel::Mesh> PcmDispSegment::rowMesh(PcmDisplay& display, PcmTextureCache& cache,
-                                                      bool joined, int start, int width, int row, float top,
-                                                      float height) {
+std::shared_ptr<brisel::Texture> PcmDispSegment::rowTexture(PcmDisplay& display, PcmTextureCache& cache,
+                                                            bool joined, int start, int width, int row,
+                                                            float top, float height) {
     const std::string key = shapeKey(joined, width, start, row, top, height);
     if (auto found = cache.find(key)) return found;
-    std::vector<brisel::Vector3f> positions;
-    std::vector<brisel::TexCoord> texcoords;
-    std::vector<uint32_t> indices;
+    const auto rows = static_cast<int64_t>(std::ceil(height));
+    if (width <= 0 || rows <= 0) return nullptr;
+    auto atlas = std::make_shared<brisel::Atlas>();
+    atlas->width = static_cast<uint64_t>(width);
+    atlas->height = static_cast<uint64_t>(rows);
+    atlas->channelsKind = brisel::Atlas::kRgba;
+    atlas->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(rows) * 4, 0);
+    bool lit = false;
     for (int i = 0; i < width; ++i) {
         const int64_t column = int64_t{start} + i;
         if (column > INT32_MAX) break;
@@ -92,21 +103,36 @@ std::shared_ptr<brisel::Mesh> PcmDispSegment::rowMesh(PcmDisplay& display, PcmTe
                                           : display.peakAt(row, static_cast<int>(column));
         const Span span = litSpan(PcmDisplay::minOf(p), PcmDisplay::maxOf(p), top, height);
         if (span.to <= span.from) continue;
-        const auto x = static_cast<float>(i);
-        const auto base = static_cast<uint32_t>(positions.size());
-        // The corners in the order of the engine's flat quads, so the pass's culling keeps them.
-        positions.insert(positions.end(),
-                         {{x, span.from, 0}, {x + 1, span.from, 0}, {x + 1, span.to, 0}, {x, span.to, 0}});
-        texcoords.insert(texcoords.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-        indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        // Texel k's centre is at top + k + 0.5: lit from the first centre at or below `from` to
+        // the last one above `to`, as the rasteriser would fill a quad from `from` to `to`.
+        const auto first =
+            std::clamp<int64_t>(static_cast<int64_t>(std::ceil(span.from - top - 0.5f)), 0, rows);
+        const auto end = std::clamp<int64_t>(static_cast<int64_t>(std::ceil(span.to - top - 0.5f)), 0, rows);
+        for (int64_t k = first; k < end; ++k) {
+            uint8_t* texel =
+                atlas->pixels.data() +
+                (static_cast<size_t>(k) * static_cast<size_t>(width) + static_cast<size_t>(i)) * 4;
+            std::fill(texel, texel + 4, uint8_t{255});
+            lit = true;
+        }
     }
-    if (positions.empty()) return nullptr;
-    std::vector<brisel::Vector3f> normals(positions.size(), {0, 0, 1});
+    if (!lit) return nullptr;
     // Not in the engine's cache: the nodes that draw it own it, the waveform cache knows it weakly.
-    auto mesh = std::make_shared<brisel::Mesh>("pcm:" + key, std::move(positions), std::move(normals),
-                                               std::move(texcoords), std::move(indices));
-    cache.insert(key, mesh);
-    return mesh;
+    auto texture = brisel::Texture::create(std::move(atlas), 0, 1, 0, 1);
+    cache.insert(key, texture);
+    return texture;
+}
+
+std::shared_ptr<brisel::Mesh> PcmDispSegment::rowQuad(int width, float top, float height) {
+    const float w = static_cast<float>(width);
+    const float bottom = top + std::ceil(height);
+    // The corners in the order of the engine's flat quads, so the pass's culling keeps them; the
+    // texture's first row at the top.
+    return std::make_shared<brisel::Mesh>(
+        "pcm:quad", std::vector<brisel::Vector3f>{{0, top, 0}, {w, top, 0}, {w, bottom, 0}, {0, bottom, 0}},
+        std::vector<brisel::Vector3f>(4, {0, 0, 1}),
+        std::vector<brisel::TexCoord>{{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+        std::vector<uint32_t>{0, 1, 2, 0, 2, 3});
 }
 
 }  // namespace marqo

@@ -27,6 +27,8 @@ class PcmDisplayStrip {
   public:
     // The width of a segment when no usable one is configured.
     static constexpr int kFallbackSegmentSize = 256;
+    // The widest segment: a row's texture is a segment wide, and every OpenGL takes 2048 texels.
+    static constexpr int kMaxSegmentSize = 2048;
 
     // `joined`: one row of all channels; otherwise one row per channel. `colour` is 0xBBGGRR.
     explicit PcmDisplayStrip(std::shared_ptr<AppContext> context, bool joined = false, int colour = 0);

@@ -1,10 +1,10 @@
 #include "hud/PcmTextureCache.h"
 
-#include "engine/resources/Mesh.h"
+#include "engine/resources/Texture.h"
 
 namespace marqo {
 
-std::shared_ptr<brisel::Mesh> PcmTextureCache::find(const std::string& key) {
+std::shared_ptr<brisel::Texture> PcmTextureCache::find(const std::string& key) {
     std::lock_guard lock(mutex);
     lookups = (lookups + 1) % kPurgeEvery;
     if (lookups == 0) std::erase_if(entries, [](const auto& entry) { return entry.second.expired(); });
@@ -13,9 +13,9 @@ std::shared_ptr<brisel::Mesh> PcmTextureCache::find(const std::string& key) {
     return it->second.lock();
 }
 
-void PcmTextureCache::insert(const std::string& key, const std::shared_ptr<brisel::Mesh>& shape) {
+void PcmTextureCache::insert(const std::string& key, const std::shared_ptr<brisel::Texture>& texture) {
     std::lock_guard lock(mutex);
-    entries[key] = shape;
+    entries[key] = texture;
 }
 
 void PcmTextureCache::clear() {

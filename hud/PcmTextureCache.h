@@ -1,7 +1,7 @@
 #pragma once
-// The waveform shapes (the meshes of a slice's row, see PcmDispSegment) the overview's bands share,
-// under a text key. The cache holds them weakly: a shape lives as long as some segment node draws
-// it. One lookup in 1000 first sweeps the entries whose shape is gone.
+// The waveform textures (the lit pixels of a slice's row, see PcmDispSegment) the overview's bands
+// share, under a text key. The cache holds them weakly: a texture lives as long as some segment
+// node draws it. One lookup in 1000 first sweeps the entries whose texture is gone.
 //
 // Thread safety: every operation takes `mutex`; all callers run on the rendering thread.
 
@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 namespace brisel {
-class Mesh;
+class Texture;
 }
 
 namespace marqo {
@@ -21,10 +21,10 @@ class PcmTextureCache {
     // Lookups between two sweeps.
     static constexpr int kPurgeEvery = 1000;
 
-    // The live shape of that key; empty when absent or expired.
-    std::shared_ptr<brisel::Mesh> find(const std::string& key);
+    // The live texture of that key; empty when absent or expired.
+    std::shared_ptr<brisel::Texture> find(const std::string& key);
     // Replaces any entry of that key.
-    void insert(const std::string& key, const std::shared_ptr<brisel::Mesh>& shape);
+    void insert(const std::string& key, const std::shared_ptr<brisel::Texture>& texture);
     void clear();
     // Entries, expired ones not yet swept included (for tests).
     size_t size();
@@ -32,7 +32,7 @@ class PcmTextureCache {
   private:
     std::mutex mutex;
     int lookups = 0;
-    std::unordered_map<std::string, std::weak_ptr<brisel::Mesh>> entries;
+    std::unordered_map<std::string, std::weak_ptr<brisel::Texture>> entries;
 };
 
 }  // namespace marqo

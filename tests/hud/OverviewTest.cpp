@@ -345,6 +345,8 @@ TEST_F(OverviewTest, HostileDocumentsAndSettingsAreDrawnSafely) {
         {"a 1 Hz rate far out", INT32_MAX, 1, 0, "{}", 0},
         {"a negative tab offset", 0, 8000, -5000, "{}", 0},
         {"segment size 0", 0, 8000, 0, R"({"overview": {"pcmDisplay": {"segmentSize": 0}}})", 1},
+        {"segment size at the int32 maximum", 0, 8000, 0,
+         R"({"overview": {"pcmDisplay": {"segmentSize": 2147483647}}})", 1},
         {"resolution 0", 0, 8000, 0, R"({"overview": {"timelineScroll": {"resolution": 0}}})", 1},
         {"zoom minimum 0", 0, 8000, 0, R"({"overview": {"pixelsPerSecond": {"min": 0}}})", 1},
     };
@@ -375,6 +377,7 @@ TEST_F(OverviewTest, HostileDocumentsAndSettingsAreDrawnSafely) {
             EXPECT_LE(view->pcmDisplay.storedColumns(ch), limits::kPcmPeakMaxColumns);
         EXPECT_GT(view->scrollResolution, 0);
         EXPECT_GT(view->segmentSize, 0);
+        EXPECT_LE(view->segmentSize, PcmDisplayStrip::kMaxSegmentSize);
         EXPECT_GT(view->timeZoom->minValue, 0);
         TearDown();
     }

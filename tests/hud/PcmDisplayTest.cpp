@@ -1,6 +1,6 @@
 // The waveform machinery without a GL context: peaks of a synthetic stereo track per column and
-// channel, the lit pixels and keys of a segment's row meshes, refresh and zoom changes, the
-// shape cache's purge, and the segments a band appends and drops as it scrolls.
+// channel, the lit texels and keys of a segment's row textures, refresh and zoom changes, the
+// texture cache's purge, and the segments a band appends and drops as it scrolls.
 
 #include "hud/PcmDisplay.h"
 
@@ -8,7 +8,9 @@
 
 #include "audio/TimeZoomController.h"
 #include "document/model/PcmTrack.h"
+#include "engine/resources/Atlas.h"
 #include "engine/resources/Mesh.h"
+#include "engine/resources/Texture.h"
 #include "engine/scene/Node.h"
 #include "foundation/base/Limits.h"
 #include "hud/PcmDispSegment.h"
@@ -96,18 +98,30 @@ TEST(PcmDisplayTest, AColumnPastTheCapIsComputedButNotStored) {
     EXPECT_EQ(display.storedColumns(0), 0u);
 }
 
+// The lit texels of a row texture's column `i`, as pixel rows from `top` down.
+std::vector<int> litRows(const brisel::Texture& texture, int i, float top) {
+    const brisel::Atlas& atlas = *texture.atlas;
+    std::vector<int> rows;
+    for (uint64_t k = 0; k < atlas.height; ++k)
+        if (atlas.pixels[(k * atlas.width + static_cast<uint64_t>(i)) * 4 + 3] != 0)
+            rows.push_back(static_cast<int>(top) + static_cast<int>(k));
+    return rows;
+}
+
 // The pixels of a column lit as the waveform's rule has it: a pixel centre at y lights when the
 // row's level there (+32768 at the top, -32768 at the bottom) lies within the column's span
 // widened by half a pixel.
 TEST(PcmDispSegmentTest, AColumnLightsThePixelsWhoseLevelLiesWithinItsSpanWidenedByHalfAPixel) {
-    const auto litRows = [](int16_t smallest, int16_t largest, float top, float height) {
-        const PcmDispSegment::Span span = PcmDispSegment::litSpan(smallest, largest, top, height);
-        std::vector<int> rows;
-        for (int y = 0; y < 200; ++y) {
-            const float centre = static_cast<float>(y) + 0.5f;
-            if (centre >= span.from && centre < span.to) rows.push_back(y);
-        }
-        return rows;
+    const auto byTexture = [](int16_t smallest, int16_t largest, float top, float height) {
+        auto zoom = TimeZoomController::create(1000, 1, 1000);
+        PcmDisplay display(zoom);
+        auto track = PcmTrack::create();
+        // At 1000 pixels per second and 1000 Hz, column 0 covers frames 0 and 1.
+        track->setSamples(1, 1000, {smallest, largest, 0, 0});
+        display.setTrack(track, false);
+        PcmTextureCache cache;
+        const auto texture = PcmDispSegment::rowTexture(display, cache, false, 0, 1, 0, top, height);
+        return texture ? litRows(*texture, 0, top) : std::vector<int>{};
     };
     const auto byRule = [](int16_t smallest, int16_t largest, float top, float height) {
         std::vector<int> rows;
@@ -135,15 +149,18 @@ TEST(PcmDispSegmentTest, AColumnLightsThePixelsWhoseLevelLiesWithinItsSpanWidene
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.smallest) + ".." + std::to_string(c.largest));
-        EXPECT_EQ(litRows(c.smallest, c.largest, c.top, c.height),
+        EXPECT_EQ(byTexture(c.smallest, c.largest, c.top, c.height),
                   byRule(c.smallest, c.largest, c.top, c.height));
-        EXPECT_FALSE(litRows(c.smallest, c.largest, c.top, c.height).empty());
+        EXPECT_FALSE(byTexture(c.smallest, c.largest, c.top, c.height).empty());
     }
     // Not computed (largest below smallest): nothing.
-    EXPECT_TRUE(litRows(1, -1, 0, 60).empty());
+    auto zoom = TimeZoomController::create(1000, 1, 1000);
+    PcmDisplay display(zoom);
+    PcmTextureCache cache;
+    EXPECT_FALSE(PcmDispSegment::rowTexture(display, cache, false, 0, 1, 0, 0, 60));
 }
 
-TEST(PcmDispSegmentTest, ARowMeshHasAOnePixelQuadPerColumnWithPeaksAndNoneWithout) {
+TEST(PcmDispSegmentTest, ARowTextureHasATexelPerPixelLitWhereColumnsHavePeaks) {
     auto zoom = TimeZoomController::create(1000, 1, 1000);
     PcmDisplay display(zoom);
     auto track = PcmTrack::create();
@@ -152,21 +169,25 @@ TEST(PcmDispSegmentTest, ARowMeshHasAOnePixelQuadPerColumnWithPeaksAndNoneWithou
     display.setTrack(track, false);
     PcmTextureCache cache;
     // Column -1 has no peaks; columns 0, 1 and 2 have.
-    const auto mesh = PcmDispSegment::rowMesh(display, cache, false, -1, 4, 0, 0, 40);
-    ASSERT_TRUE(mesh);
-    ASSERT_EQ(mesh->positions.size(), 12u);
-    ASSERT_EQ(mesh->indices.size(), 18u);
-    // The quad of column 0 (-32768 only) sits at x 1..2 on the bottom line.
-    EXPECT_FLOAT_EQ(mesh->positions[0].x, 1);
-    EXPECT_FLOAT_EQ(mesh->positions[1].x, 2);
-    EXPECT_FLOAT_EQ(mesh->positions[0].y, 39.5f);
-    EXPECT_FLOAT_EQ(mesh->positions[2].y, 40);
-    // Column 1 spans the whole row.
-    EXPECT_FLOAT_EQ(mesh->positions[4].y, 0);
-    EXPECT_FLOAT_EQ(mesh->positions[6].y, 40);
-    // Shared by key; a segment of columns without peaks has no mesh.
-    EXPECT_EQ(PcmDispSegment::rowMesh(display, cache, false, -1, 4, 0, 0, 40), mesh);
-    EXPECT_FALSE(PcmDispSegment::rowMesh(display, cache, false, -10, 4, 0, 0, 40));
+    const auto texture = PcmDispSegment::rowTexture(display, cache, false, -1, 4, 0, 0, 40);
+    ASSERT_TRUE(texture);
+    ASSERT_EQ(texture->atlas->width, 4u);
+    ASSERT_EQ(texture->atlas->height, 40u);
+    EXPECT_TRUE(litRows(*texture, 0, 0).empty());
+    // Column 0 (-32768 only) lights the bottom line; column 1 spans the whole row.
+    EXPECT_EQ(litRows(*texture, 1, 0), std::vector<int>{39});
+    EXPECT_EQ(litRows(*texture, 2, 0).size(), 40u);
+    // Shared by key; a segment of columns without peaks has no texture; a row of a fractional
+    // height has a texel row for its last partial pixel.
+    EXPECT_EQ(PcmDispSegment::rowTexture(display, cache, false, -1, 4, 0, 0, 40), texture);
+    EXPECT_FALSE(PcmDispSegment::rowTexture(display, cache, false, -10, 4, 0, 0, 40));
+    EXPECT_EQ(PcmDispSegment::rowTexture(display, cache, false, -1, 4, 0, 0, 39.5f)->atlas->height, 40u);
+    // The quad it is drawn on: the segment's width by the texel rows.
+    const auto quad = PcmDispSegment::rowQuad(4, 10, 39.5f);
+    ASSERT_EQ(quad->positions.size(), 4u);
+    EXPECT_FLOAT_EQ(quad->positions[0].y, 10);
+    EXPECT_FLOAT_EQ(quad->positions[2].x, 4);
+    EXPECT_FLOAT_EQ(quad->positions[2].y, 50);
 }
 
 TEST(PcmDispSegmentTest, ShapeKeysNameKindWidthStartRowTopAndHeight) {
@@ -175,13 +196,9 @@ TEST(PcmDispSegmentTest, ShapeKeysNameKindWidthStartRowTopAndHeight) {
     EXPECT_EQ(PcmDispSegment::shapeKey(false, 64, 0, 1, 30, 30), "xw64s0c1t30h30");
 }
 
-TEST(PcmTextureCacheTest, ExpiredShapesAreNotFoundAndPurgedEveryThousandthLookup) {
+TEST(PcmTextureCacheTest, ExpiredTexturesAreNotFoundAndPurgedEveryThousandthLookup) {
     PcmTextureCache cache;
-    const auto shape = [] {
-        return std::make_shared<brisel::Mesh>("shape", std::vector<brisel::Vector3f>{},
-                                              std::vector<brisel::Vector3f>{},
-                                              std::vector<brisel::TexCoord>{}, std::vector<uint32_t>{});
-    };
+    const auto shape = [] { return brisel::Texture::create(nullptr, 0, 1, 0, 1); };
     auto kept = shape();
     cache.insert("kept", kept);
     {
@@ -240,7 +257,7 @@ TEST(PcmDisplayStripTest, SegmentsAreAppendedAndDroppedAsTheBandScrolls) {
     // Far back: everything replaced.
     band.update(-1000, r, display, cache, parent);
     EXPECT_EQ(starts().front(), -1150);
-    // Joined bands share their shapes by key.
+    // Joined bands share their textures by key.
     PcmDisplayStrip joined(context.context, true, 0);
     joined.segmentSize = 100;
     joined.update(0, r, display, cache, {});
@@ -249,10 +266,12 @@ TEST(PcmDisplayStripTest, SegmentsAreAppendedAndDroppedAsTheBandScrolls) {
     twin.segmentSize = 100;
     twin.update(0, r, display, cache, {});
     ASSERT_EQ(joined.segments.size(), twin.segments.size());
-    // Columns before time 0 have no peaks and so no shape; the last segment's have.
+    // Columns before time 0 have no peaks and so nothing to draw; the last segment's have.
     EXPECT_FALSE(joined.segments.front()->nodes[0]->getMesh());
     ASSERT_TRUE(joined.segments.back()->nodes[0]->getMesh());
-    EXPECT_EQ(twin.segments.back()->nodes[0]->getMesh(), joined.segments.back()->nodes[0]->getMesh());
+    ASSERT_TRUE(joined.segments.back()->nodes[0]->getTextureAtlas(0));
+    EXPECT_EQ(twin.segments.back()->nodes[0]->getTextureAtlas(0),
+              joined.segments.back()->nodes[0]->getTextureAtlas(0));
     band.clear();
     joined.clear();
     twin.clear();
