@@ -5,7 +5,6 @@ on a drawn HUD button runs its command; the HUD keeps its pixel sizes.
 """
 
 import os
-import signal
 import subprocess
 
 from e2e_support import (Program, StepFailed, XServer, check, click, environment, gl_area, make_home, pixel,
@@ -77,12 +76,5 @@ def run_scale_two(exe, root, artefacts, library_backdrop, first_button_centre):
         check(pos.get("w") == WIDTH and pos.get("h") == HEIGHT, f"scale 2: placement stored as {pos}")
     finally:
         if program is not None:
-            if program.process.poll() is None:
-                program.process.send_signal(signal.SIGTERM)
-                try:
-                    program.process.wait(5)
-                except subprocess.TimeoutExpired:
-                    program.process.kill()
-            with open(os.path.join(artefacts, "program-scale2.log"), "w") as log:
-                log.write("\n".join(program.text()) + "\n")
+            program.end_and_keep_log(os.path.join(artefacts, "program-scale2.log"))
         server.stop()

@@ -6,6 +6,7 @@ with its output read line by line, a user folder seeded with the fixture documen
 import json
 import os
 import re
+import signal
 import shutil
 import subprocess
 import threading
@@ -100,6 +101,18 @@ class Program:
     def text(self):
         with self.cond:
             return [line for _, line in self.lines]
+
+    def end_and_keep_log(self, path):
+        """Ends the program if it still runs (SIGTERM, then SIGKILL after 5 s) and writes its
+        output to `path`."""
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+        with open(path, "w") as log:
+            log.write("\n".join(self.text()) + "\n")
 
 
 def run_tool(args, env):

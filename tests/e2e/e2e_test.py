@@ -13,7 +13,6 @@ The artefact folder (default: a temporary one) keeps the screenshots and the pro
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -324,14 +323,7 @@ def main():
         if platform is not None:
             platform.stop()
         if program is not None:
-            if program.process.poll() is None:
-                program.process.send_signal(signal.SIGTERM)
-                try:
-                    program.process.wait(5)
-                except subprocess.TimeoutExpired:
-                    program.process.kill()
-            with open(os.path.join(ARTEFACTS, "program.log"), "w") as log:
-                log.write("\n".join(program.text()) + "\n")
+            program.end_and_keep_log(os.path.join(ARTEFACTS, "program.log"))
             print(f"e2e: program output and screenshots in {ARTEFACTS}")
         if server is not None:
             server.stop()
