@@ -81,12 +81,7 @@ struct Screen {
 
 class HudTextFrameTest : public testing::FrameTest, public ::testing::WithParamInterface<Screen> {
   protected:
-    FrameHarness::Options options() const override {
-        FrameHarness::Options o;
-        o.width = 1280;
-        o.height = 720;
-        return o;
-    }
+    FrameHarness::Options options() const override { return sized(1280, 720); }
     void SetUp() override {
         FrameTest::SetUp();
         if (!harness || !harness->ready()) return;

@@ -40,12 +40,7 @@ Rgba over(const brisel::Vector4f& top, const Rgba& under) {
 
 class OverviewFrameTest : public testing::FrameTest {
   protected:
-    FrameHarness::Options options() const override {
-        FrameHarness::Options o;
-        o.width = 800;
-        o.height = 400;
-        return o;
-    }
+    FrameHarness::Options options() const override { return sized(800, 400); }
     void SetUp() override {
         FrameTest::SetUp();
         if (!harness || !harness->ready()) return;

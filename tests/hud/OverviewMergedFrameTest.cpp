@@ -32,12 +32,7 @@ using testing::FrameHarness;
 
 class OverviewMergedFrameTest : public testing::FrameTest {
   protected:
-    FrameHarness::Options options() const override {
-        FrameHarness::Options o;
-        o.width = width;
-        o.height = height;
-        return o;
-    }
+    FrameHarness::Options options() const override { return sized(width, height); }
     void releaseScene() override { view.reset(); }
 
     void show(const std::filesystem::path& song) {

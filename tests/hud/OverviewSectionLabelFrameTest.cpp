@@ -24,12 +24,7 @@ using testing::Rgba;
 
 class OverviewSectionLabelFrameTest : public testing::FrameTest {
   protected:
-    FrameHarness::Options options() const override {
-        FrameHarness::Options o;
-        o.width = 1280;
-        o.height = 720;
-        return o;
-    }
+    FrameHarness::Options options() const override { return sized(1280, 720); }
     void releaseScene() override { view.reset(); }
     std::shared_ptr<Overview> view;
 };

@@ -17,6 +17,13 @@ class FrameTest : public ::testing::Test {
   protected:
     // Overridden by fixtures that need another size or their own assets.
     virtual FrameHarness::Options options() const { return {}; }
+    // The default options at another size.
+    static FrameHarness::Options sized(int width, int height) {
+        FrameHarness::Options o;
+        o.width = width;
+        o.height = height;
+        return o;
+    }
 
     void SetUp() override {
         harness = std::make_unique<FrameHarness>(options());
@@ -59,12 +66,7 @@ struct FrameSize {
 // A frame test drawn at the size of its parameter.
 class SizedFrameTest : public FrameTest, public ::testing::WithParamInterface<FrameSize> {
   protected:
-    FrameHarness::Options options() const override {
-        FrameHarness::Options o;
-        o.width = GetParam().width;
-        o.height = GetParam().height;
-        return o;
-    }
+    FrameHarness::Options options() const override { return sized(GetParam().width, GetParam().height); }
 };
 
 }  // namespace marqo::testing

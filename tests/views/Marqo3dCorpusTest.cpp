@@ -21,12 +21,7 @@ using namespace testing;
 
 class Marqo3dCorpusTest : public FrameTest {
   protected:
-    FrameHarness::Options options() const override {
-        FrameHarness::Options o;
-        o.width = 640;
-        o.height = 360;
-        return o;
-    }
+    FrameHarness::Options options() const override { return sized(640, 360); }
     void releaseScene() override { view.reset(); }
     std::shared_ptr<Marqo3dView> view;
 };

@@ -24,12 +24,7 @@ using testing::Rgba;
 
 class StripViewFrameTest : public testing::FrameTest {
   protected:
-    FrameHarness::Options options() const override {
-        FrameHarness::Options o;
-        o.width = 800;
-        o.height = 400;
-        return o;
-    }
+    FrameHarness::Options options() const override { return sized(800, 400); }
     void SetUp() override {
         FrameTest::SetUp();
         if (!harness || !harness->ready()) return;
