@@ -329,7 +329,10 @@ void LibraryView::updateBackground() {
         backgroundTexture = libraryTexture(*appContext, "libraryview.background");
         if (backgroundTexture) {
             backgroundNode = brisel::Node::createChild(getRootNode(), 0);
-            auto picture = brisel::Node::createChild(backgroundNode, 0);
+            // Drawn with blending, as the buttons on it are: the picture is opaque, and one
+            // draw state fewer is one shader build fewer before the first frame (a software
+            // renderer compiles one per state).
+            auto picture = brisel::Node::createChild(backgroundNode, brisel::Node::kTransparent);
             picture->setMesh(brisel::MeshBuilder().unitCXY(0));
             picture->setLocalMatrix(scaleMatrix(backgroundTexture->width(), backgroundTexture->height(), 1));
             picture->setMaterial(appContext->getMaterial("libraryview.background"), false);
