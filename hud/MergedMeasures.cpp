@@ -32,6 +32,12 @@ std::shared_ptr<brisel::Shader> mergedShaderFor(AppContext& context,
     return brisel::ShaderFromFile::get(context.assets, "shaders/merged.vert", file->fragmentPath(), 0);
 }
 
+// The flat shader colours a quad alike all over, so runs of its rectangles may join.
+bool drawsOneColour(const brisel::Shader& shader) {
+    const auto* file = dynamic_cast<const brisel::ShaderFromFile*>(&shader);
+    return file && file->fragmentPath() == "shaders/flat.frag";
+}
+
 struct Absorber {
     brisel::MeshMerger& merger;
     const std::unordered_set<const Node*>& bars;
@@ -109,7 +115,8 @@ void MergedMeasures::build(Chunk& chunk, const std::shared_ptr<Node>& stripNode,
     const Rect& firstRect = views[chunk.first]->rect;
     const Rect span{firstRect.left, firstRect.top, views[chunk.last]->rect.right, firstRect.bottom};
     brisel::MeshMerger merger(
-        [this](const std::shared_ptr<brisel::Shader>& shader) { return mergedShaderFor(*context, shader); });
+        [this](const std::shared_ptr<brisel::Shader>& shader) { return mergedShaderFor(*context, shader); },
+        drawsOneColour);
     std::unordered_set<const Node*> bars;
     std::unordered_set<const Node*> groups;
     for (size_t i = chunk.first; i <= chunk.last; ++i) {

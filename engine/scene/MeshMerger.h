@@ -7,7 +7,10 @@
 // apart from position, sprite and colour: same shader, first atlas, transparency, render layer,
 // depth (the z of the node's origin in the frame, so the batcher sorts the merged node where it
 // sorted its members), alpha and other uniform values. Inside a group the quads keep the order in
-// which they were added.
+// which they were added. In opaque groups whose shader draws one colour per quad (`JoinsRects`),
+// a run of axis-aligned rectangles of one colour, depth and height that follow each other along
+// x without a gap (a string line measure after measure) becomes the one rectangle it covers,
+// drawn in the place of the run's last member.
 //
 // Thread safety: rendering thread only (it reads nodes and makes scene nodes).
 
@@ -33,7 +36,11 @@ class MeshMerger {
     // (such nodes are left out of every group and reported by `add`).
     using ShaderFor = std::function<std::shared_ptr<Shader>(const std::shared_ptr<Shader>&)>;
 
-    explicit MeshMerger(ShaderFor mergedShader);
+    // True when the member's shader colours every pixel of a quad alike, whatever its texture
+    // coordinates: such groups join their runs of rectangles.
+    using JoinsRects = std::function<bool(const Shader&)>;
+
+    explicit MeshMerger(ShaderFor mergedShader, JoinsRects joinsRects = nullptr);
 
     // Bakes the node's own mesh, `toFrame` being the node's matrix into the merge frame. False
     // when the node draws nothing or its shader has no merged form (nothing was taken).
@@ -67,7 +74,10 @@ class MeshMerger {
     Group& groupFor(const Node& node, const std::shared_ptr<Shader>& merged, float z, float alpha,
                     std::vector<Uniform>&& uniforms);
 
+    static void joinRectRuns(Group& group);
+
     ShaderFor mergedShader_;
+    JoinsRects joinsRects_;
     std::vector<Group> groups_;
 };
 

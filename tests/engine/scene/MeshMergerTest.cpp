@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
 #include "engine/core/ShaderFromFile.h"
 #include "engine/resources/Atlas.h"
 #include "engine/resources/MeshBuilder.h"
@@ -111,6 +115,99 @@ TEST(MeshMergerTest, NodesWithoutAMergedShaderOrAMeshAreNotTaken) {
     EXPECT_FALSE(kit.merger.add(*other, other->getLocalMatrix()));
     EXPECT_FALSE(kit.merger.add(*empty, empty->getLocalMatrix()));
     EXPECT_TRUE(kit.merger.build(kit.root).empty());
+}
+
+// One drawn rectangle of a merged mesh: a block of six indices, its box and colour.
+struct Drawn {
+    float left, right, top, bottom;
+    float red;
+    bool operator==(const Drawn&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Drawn& d) {
+    return out << "[" << d.left << ".." << d.right << " x " << d.top << ".." << d.bottom << " red " << d.red
+               << "]";
+}
+
+std::vector<Drawn> drawnRects(const Mesh& mesh) {
+    std::vector<Drawn> rects;
+    for (size_t i = 0; i + 6 <= mesh.indices.size(); i += 6) {
+        const Vector3f& first = mesh.positions[mesh.indices[i]];
+        Drawn d{first.x, first.x, first.y, first.y, mesh.normals[mesh.indices[i]].x};
+        for (size_t k = i; k < i + 6; ++k) {
+            const Vector3f& p = mesh.positions[mesh.indices[k]];
+            d = {std::min(d.left, p.x), std::max(d.right, p.x), std::min(d.top, p.y), std::max(d.bottom, p.y),
+                 d.red};
+        }
+        rects.push_back(d);
+    }
+    return rects;
+}
+
+// In a group of a one-colour shader, rectangles that continue each other along x are drawn as
+// the one they cover, in the last one's place, unless something drawn between them lies over an
+// earlier one (it stays over it) or the group blends.
+TEST(MeshMergerTest, RunsOfOneColourRectanglesJoinWhereThePictureStaysTheSame) {
+    struct Quad {
+        float w, h, x, y;
+        float red;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Quad> quads;
+        int32_t flags;
+        bool joins;
+        std::vector<Drawn> drawn;
+    };
+    const Case cases[] = {
+        {"a line measure after measure",
+         {{10, 1, 0, 5, 1}, {10, 1, 10, 5, 1}, {5, 1, 20, 5, 1}},
+         0,
+         true,
+         {{0, 25, 5, 6, 1}}},
+        {"a gap, another height or colour keep them apart",
+         {{10, 1, 0, 5, 1}, {10, 1, 11, 5, 1}, {10, 2, 21, 5, 1}, {10, 1, 31, 5, 0.5f}},
+         0,
+         true,
+         {{0, 10, 5, 6, 1}, {11, 21, 5, 6, 1}, {21, 31, 5, 7, 1}, {31, 41, 5, 6, 0.5f}}},
+        {"a bar drawn over the first piece keeps it under the bar",
+         {{10, 1, 0, 5, 1}, {2, 10, 4, 0, 0.5f}, {10, 1, 10, 5, 1}},
+         0,
+         true,
+         {{0, 10, 5, 6, 1}, {4, 6, 0, 10, 0.5f}, {10, 20, 5, 6, 1}}},
+        {"a bar over a later piece is drawn before it in any case",
+         {{10, 1, 0, 5, 1}, {2, 10, 14, 0, 0.5f}, {10, 1, 10, 5, 1}},
+         0,
+         true,
+         {{14, 16, 0, 10, 0.5f}, {0, 20, 5, 6, 1}}},
+        {"blending draws each piece",
+         {{10, 1, 0, 5, 1}, {10, 1, 10, 5, 1}},
+         Node::kTransparent,
+         true,
+         {{0, 10, 5, 6, 1}, {10, 20, 5, 6, 1}}},
+        {"a shader that is not one colour",
+         {{10, 1, 0, 5, 1}, {10, 1, 10, 5, 1}},
+         0,
+         false,
+         {{0, 10, 5, 6, 1}, {10, 20, 5, 6, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Kit kit;
+        MeshMerger merger{
+            [&kit](const std::shared_ptr<Shader>& s) { return s == kit.flat ? kit.merged : nullptr; },
+            [&c](const Shader&) { return c.joins; }};
+        for (const Quad& q : c.quads) {
+            auto node = kit.quad(q.w, q.h, q.x, q.y, 0, {q.red, 0, 0, 1}, c.flags);
+            ASSERT_TRUE(merger.add(*node, node->getLocalMatrix()));
+        }
+        const auto built = merger.build(kit.root);
+        ASSERT_EQ(built.size(), 1u);
+        const Mesh& mesh = *built[0]->getMesh();
+        EXPECT_EQ(drawnRects(mesh), c.drawn);
+        // Only the corners still drawn are kept.
+        EXPECT_EQ(mesh.positions.size(), 4 * c.drawn.size());
+    }
 }
 
 }  // namespace
