@@ -17,7 +17,7 @@ import subprocess
 import threading
 import time
 
-from e2e_support import FIXTURES, check, pixel, run_tool, screenshot, title, wait_for
+from e2e_support import FIXTURES, check, run_tool, screenshot, title, wait_for
 
 
 class UpdateServer:
@@ -166,7 +166,7 @@ def step_full_screen(program, env, width, height):
     wait_for(lambda: screenshot(env) != before, 20, "the shortcut did not switch the view in full-screen mode")
     program.send("FullScreen")
     wait_for(lambda: title(env) is not None, 20, "the main window did not come back")
-    check(full_screen_window(env, width, height) is None, "the full-screen window is still shown")
+    wait_for(lambda: full_screen_window(env, width, height) is None, 20, "the full-screen window is still shown")
 
 
 def step_test_ui(program, env):

@@ -7,8 +7,8 @@ on a drawn HUD button runs its command; the HUD keeps its pixel sizes.
 import os
 import subprocess
 
-from e2e_support import (Program, StepFailed, XServer, check, click, environment, gl_area, make_home, pixel,
-                         screenshot, stored_config, title, wait_for)
+from e2e_support import (Program, StepFailed, XServer, check, click, environment, make_home, pixel,
+                         screenshot, settled_gl_area, stored_config, title, wait_for)
 
 WIDTH, HEIGHT = 2560, 1600
 MARQO2D = (250, 248, 240)  # the 2D view's clear colour
@@ -35,9 +35,8 @@ def run_scale_two(exe, root, artefacts, library_backdrop, first_button_centre):
         def shot(name):
             return screenshot(env, os.path.join(artefacts, "scale2-" + name + ".png"))
 
-        area = wait_for(lambda: gl_area(env), 10, "scale 2: no OpenGL window")
+        area = settled_gl_area(env, WIDTH // 2 + 1, HEIGHT // 2 + 1, "scale 2: no OpenGL window of the window's size")
         x, y, width, height = area
-        check(width > WIDTH // 2 and height > HEIGHT // 2, f"scale 2: the OpenGL window is {width} x {height}")
         corners = [(x + 3, y + 3), (x + width - 4, y + 3), (x + 3, y + height - 4), (x + width - 4, y + height - 4)]
         last = [None]
 

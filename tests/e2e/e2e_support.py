@@ -192,6 +192,23 @@ def stored_config(home):
         return json.load(stored)
 
 
+def settled_gl_area(env, min_width, min_height, text):
+    """The OpenGL window's area once it is at least that large and two looks 0.2 s apart agree:
+    the window is shown before its placement is applied, so the first size seen may be a passing
+    one."""
+    last = [None]
+
+    def settled():
+        area = gl_area(env)
+        previous, last[0] = last[0], area
+        if area is None or area != previous or area[2] < min_width or area[3] < min_height:
+            time.sleep(0.1)
+            return None
+        return area
+
+    return wait_for(settled, 10, lambda: f"{text} (the OpenGL window is {last[0]})")
+
+
 def wait_for(condition, timeout, text):
     deadline = time.time() + timeout * TIMEOUT_SCALE
     while time.time() < deadline:

@@ -21,8 +21,8 @@ import time
 from e2e_keepawake import KeepAwakeBus
 from e2e_platform import Platform, run_platform_steps, window_named
 from e2e_scale import run_scale_two
-from e2e_support import (TIMEOUT_SCALE, UUID, Program, StepFailed, XServer, check, click, environment, gl_area, make_home, pixel,
-                         run_tool, screenshot, stored_config, title, wait_for)
+from e2e_support import (TIMEOUT_SCALE, UUID, Program, StepFailed, XServer, check, click, environment, make_home, pixel,
+                         run_tool, screenshot, settled_gl_area, stored_config, title, wait_for)
 
 EXE = sys.argv[1]
 ARTEFACTS = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp(prefix="sv_e2e_art_")
@@ -131,7 +131,7 @@ def step_library(program, env):
     """The library first: its background and the document button at its computed place."""
     done = program.wait_line(r"^Strumvane I: Initializing GL done\.$")
     check(done > program.wait_line(r"^Strumvane I: Create Main Window$"), "the GL set-up ends before the main window")
-    area = wait_for(lambda: gl_area(env), 10, "no OpenGL window")
+    area = settled_gl_area(env, WIDTH // 2 + 1, HEIGHT // 2 + 1, "no OpenGL window of the window's size")
     wait_background(env, "Library", area)
     bx, by = first_button_centre(area[2])
     # The button's face at its centre; the backdrop just outside its four sides.
