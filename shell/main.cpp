@@ -4,7 +4,6 @@
 // error box once GTK is up) and status 1.
 #include <unistd.h>
 
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iterator>
@@ -17,7 +16,6 @@
 #include "foundation/base/ProductStrings.h"
 #include "foundation/base/TextConversion.h"
 #include "foundation/base/TimeZone.h"
-#include "platform/gl/EarlyGlContext.h"
 #include "platform/system/KeepAwake.h"
 #include "shell/console/DebugConsole.h"
 #include "shell/core/TestSeams.h"
@@ -75,10 +73,12 @@ int runApplication(marqo::DebugConsole& console, const std::string& commandLine)
 int main(int argc, char** argv) {
     marqo::settleTimeZone();  // before GTK or any worker starts a thread
     enterExecutableFolder();
+    if (!nimbwin::init()) {
+        marqo::logError("no display: set DISPLAY to an X server (or run under Xvfb)");
+        return 1;
+    }
     int result = 1;
     {
-        // The console first: its reader thread is started before the GL driver is loaded (a
-        // thread started meanwhile waits for the loader).
         marqo::DebugConsole console;
         const std::string commandLine = joinArguments(argc, argv);
         std::istringstream wordStream(commandLine);
@@ -88,15 +88,6 @@ int main(int argc, char** argv) {
             if (word == "--console") console.openInstance();
         }
         marqo::logInfo(marqo::getProductName() + " " + marqo::getVersionStringWithDate());
-        // The rendering thread's context is made while the toolkit starts and the main window
-        // is built (the driver alone takes a good part of start-up with a software renderer).
-        if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0')
-            marqo::startEarlyGlContext(display, true);
-        if (!nimbwin::init()) {
-            marqo::logError("no display: set DISPLAY to an X server (or run under Xvfb)");
-            marqo::dropEarlyGlContext();
-            return 1;
-        }
         marqo::installTestSeams();
         try {
             result = runApplication(console, commandLine);
@@ -109,6 +100,5 @@ int main(int argc, char** argv) {
         }
     }
     nimbwin::destroyAllWindows();
-    marqo::dropEarlyGlContext();
     return result;
 }
