@@ -23,6 +23,8 @@ constexpr int kTracks = 4;
 constexpr int kMeasures = 48;
 constexpr int kRounds = 6;
 
+std::atomic<int64_t> readSink{0};
+
 // Four tracks of C, G and Am strokes, a repeated G inside each measure.
 std::shared_ptr<Document> makeSong() {
     auto doc = makeDocument(std::vector<int64_t>(kMeasures, 2000), 0, kTracks);
@@ -64,7 +66,9 @@ TEST(PostprocessConcurrent, RenderersSeeWholeChordNamesWhileThePassesRun) {
                         }
                     }
                 }
-                ASSERT_NE(sum, -1);
+                // Kept, so the reads are not optimised away; any value is fine (the fields may be
+                // anywhere in a pass, and the sum can be -1 like any other number).
+                readSink.store(sum, std::memory_order_relaxed);
             }
         });
     }
