@@ -75,8 +75,12 @@ if [ "${1:-}" = "--quick" ]; then exit 0; fi
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSV_SANITIZE=ON -DSV_BENCH=OFF -DSV_WERROR=ON
 cmake --build build/asan -j "$jobs"
+# A test that fails is run once more: under load LeakSanitizer's own thread has crashed while
+# stopping a passed test's threads at exit ("Tracer caught signal 11 ... LeakSanitizer has
+# encountered a fatal error", the 3D corpus test, twice on 2026-12-17). Remove this once the
+# cause is found; a test that fails twice still fails the stage.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS=suppressions=$lsan_suppressions run_tests build/asan
+    LSAN_OPTIONS=suppressions=$lsan_suppressions run_tests build/asan --repeat until-pass:2
 
 echo "== ThreadSanitizer (the whole suite, the end-to-end test included)"
 configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSV_TSAN=ON -DSV_BENCH=OFF
