@@ -15,6 +15,7 @@
 #include "engine/scene/Material.h"
 #include "engine/scene/Node.h"
 #include "hud/PcmDisplay.h"
+#include "hud/PcmDisplayStrip.h"
 #include "hud/PcmTextureCache.h"
 
 namespace marqo {
@@ -88,8 +89,11 @@ std::shared_ptr<brisel::Texture> PcmDispSegment::rowTexture(PcmDisplay& display,
                                                             float top, float height) {
     const std::string key = shapeKey(joined, width, start, row, top, height);
     if (auto found = cache.find(key)) return found;
+    // A row taller than a texture can be (a hand-edited band height) draws nothing rather than
+    // asking for gigabytes.
+    if (!(height > 0) || height > static_cast<float>(PcmDisplayStrip::kMaxSegmentSize)) return nullptr;
     const auto rows = static_cast<int64_t>(std::ceil(height));
-    if (width <= 0 || rows <= 0) return nullptr;
+    if (width <= 0 || width > PcmDisplayStrip::kMaxSegmentSize) return nullptr;
     auto atlas = std::make_shared<brisel::Atlas>();
     atlas->width = static_cast<uint64_t>(width);
     atlas->height = static_cast<uint64_t>(rows);

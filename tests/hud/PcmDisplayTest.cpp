@@ -182,6 +182,9 @@ TEST(PcmDispSegmentTest, ARowTextureHasATexelPerPixelLitWhereColumnsHavePeaks) {
     EXPECT_EQ(PcmDispSegment::rowTexture(display, cache, false, -1, 4, 0, 0, 40), texture);
     EXPECT_FALSE(PcmDispSegment::rowTexture(display, cache, false, -10, 4, 0, 0, 40));
     EXPECT_EQ(PcmDispSegment::rowTexture(display, cache, false, -1, 4, 0, 0, 39.5f)->atlas->height, 40u);
+    // Sizes no texture can have draw nothing instead of allocating them.
+    EXPECT_FALSE(PcmDispSegment::rowTexture(display, cache, false, 0, 4, 0, 0, 1e9f));
+    EXPECT_FALSE(PcmDispSegment::rowTexture(display, cache, false, 0, INT32_MAX, 0, 0, 40));
     // The quad it is drawn on: the segment's width by the texel rows.
     const auto quad = PcmDispSegment::rowQuad(4, 10, 39.5f);
     ASSERT_EQ(quad->positions.size(), 4u);
