@@ -57,6 +57,7 @@ void Draggable::setSize(int newWidth, int newHeight) {
 
 void Draggable::buildMesh() {
     if (!ninePatch) {
+        mesh.reset();
         node->setMesh(nullptr);
         return;
     }
@@ -66,7 +67,14 @@ void Draggable::buildMesh() {
     const float hw = static_cast<float>(width / 2);
     const float hh = static_cast<float>(height / 2);
     brisel::MeshBuilder builder;
-    node->setMesh(builder.flat2dXY({-hw, hw}, {-hh, hh}, {0, 1}, {0, 1}, 0, depth));
+    mesh = builder.flat2dXY({-hw, hw}, {-hh, hh}, {0, 1}, {0, 1}, 0, depth);
+    node->setMesh(batched ? nullptr : mesh);
+}
+
+void Draggable::setBatched(bool value) {
+    if (batched == value) return;
+    batched = value;
+    if (node) node->setMesh(batched ? nullptr : mesh);
 }
 
 void Draggable::corner(int& left, int& top) const {

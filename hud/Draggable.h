@@ -18,6 +18,7 @@
 
 namespace brisel {
 class Material;
+class Mesh;
 class Node;
 }  // namespace brisel
 
@@ -66,8 +67,14 @@ class Draggable {
     void rightClick(const std::shared_ptr<UndoRedo>& undoRedo);
     // Hands the state to the shader.
     void applyState();
+    // While batched the node carries no mesh (a DraggableBatch draws the handle with others);
+    // it still places and hit-tests the handle.
+    void setBatched(bool batched);
+    bool isBatched() const { return batched; }
 
     const std::shared_ptr<brisel::Node>& getNode() const { return node; }
+    // The handle's quad (none without ninePatch), on the node unless batched.
+    const std::shared_ptr<brisel::Mesh>& getMesh() const { return mesh; }
 
     std::shared_ptr<AppContext> appContext;
     int32_t state = kIdle;
@@ -96,6 +103,8 @@ class Draggable {
 
     std::shared_ptr<brisel::Node> node;
     std::shared_ptr<brisel::Material> material;
+    std::shared_ptr<brisel::Mesh> mesh;
+    bool batched = false;
 };
 
 }  // namespace marqo

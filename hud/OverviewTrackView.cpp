@@ -60,12 +60,14 @@ OverviewTrackView::OverviewTrackView(const std::shared_ptr<AppContext>& context_
       waveform(
           context_, true,
           static_cast<int>(context_->config.getCachedColor(Config::ColorKey::OverviewTabulaturePcmColor))),
-      merged(context_) {}
+      merged(context_),
+      handleBatch(context_) {}
 
 OverviewTrackView::~OverviewTrackView() {
     // The handles and segments hand their nodes over before the strip's own node goes.
     endLockHandles.clear();
     tabOffsetHandle.reset();
+    handleBatch.clear();
     waveform.clear();
     merged.clear();
     context->removeNode(std::move(waveformNode));
@@ -107,6 +109,7 @@ void OverviewTrackView::update(const std::shared_ptr<brisel::Node>& stripsNode, 
         }
         updateTrackViewPlayback(*this, animator);
         updateDraggables(draggables);
+        batchDraggables();
     }
     const double pps = timeZoom->value;
     const int scrollColumn = overview::saturateInt(static_cast<double>(scrollTimeMs) * pps / 1000);
@@ -114,6 +117,17 @@ void OverviewTrackView::update(const std::shared_ptr<brisel::Node>& stripsNode, 
         scrollColumn,
         Rect{viewRect.left, viewRect.top, viewRect.right, rect.bottom - rect.top - spaceAbove + 4 * d},
         display, cache, waveformNode);
+}
+
+void OverviewTrackView::batchDraggables() {
+    if (!batchHandles) {
+        handleBatch.clear();
+        return;
+    }
+    handleBatch.begin(rootNode);
+    handleBatch.add(tabOffsetHandle);
+    for (const auto& handle : endLockHandles) handleBatch.add(handle);
+    handleBatch.finish();
 }
 
 void OverviewTrackView::updateDraggables(Draggables& draggables) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "hud/DraggableBatch.h"
 #include "hud/MergedMeasures.h"
 #include "hud/PcmDisplayStrip.h"
 #include "views/StripTrackView.h"
@@ -59,6 +60,8 @@ class OverviewTrackView : public StripTrackView {
                 PcmDisplay& display, PcmTextureCache& cache,
                 const std::shared_ptr<brisel::Animator>& animator);
     void updateDraggables(Draggables& draggables);
+    // Hands the placed handles to handleBatch.
+    void batchDraggables();
 
     // The line distance, the distance between two string lines.
     float lineDistance() const { return config.lineDistance; }
@@ -73,6 +76,10 @@ class OverviewTrackView : public StripTrackView {
     // False draws every measure element as its own node, as the 2D views do (kept to compare the
     // two pictures); a change takes effect after `invalidate`.
     bool mergeMeasures = true;
+    // The idle handles, drawn as one mesh.
+    DraggableBatch handleBatch;
+    // False draws every handle on its own (kept to compare the two pictures).
+    bool batchHandles = true;
 };
 
 }  // namespace marqo

@@ -1,11 +1,13 @@
 // Draggable handles: hit rectangles, hover and drag states, grab points, the collection's order
-// and pruning, and what the shipped handle shader draws for each state.
+// and pruning, what the shipped handle shader draws for each state, and idle handles drawn as
+// one mesh.
 
 #include "hud/Draggables.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/scene/Node.h"
+#include "hud/DraggableBatch.h"
 #include "tests/hud/HudWidgetTest.h"
 
 namespace marqo {
@@ -142,6 +144,74 @@ TEST_F(DraggablesTest, ShowsIdleThenHoveredColourAndNothingWhenHidden) {
     harness->frame(*view);
     EXPECT_TRUE(harness->allNear(85, 50, 115, 70, Rgba{0, 0, 0, 255}));
     EXPECT_EQ(harness->samplesPassed(*view), 0);  // a hidden handle draws nothing
+}
+
+// Which handles the batch takes and that the picture stays the one they draw on their own: a
+// handle it took must not draw twice, and one it must leave (not idle, not in the tree, hidden
+// above, standing at another depth) must not appear where the batch draws.
+TEST_F(DraggablesTest, IdleHandlesShownUnderTheParentDrawAsOneMeshWithTheSamePicture) {
+    Draggables set(view->stats);
+    const auto under = [&](float z, bool shown) {
+        auto group = brisel::Node::createChild(view->root, 0);
+        group->setPosition(0, 0, z);
+        group->setVisible(shown);
+        return group;
+    };
+    const auto detached = under(0, true);
+    struct Case {
+        const char* what;
+        std::shared_ptr<Draggable> handle;
+        bool batched;
+    } cases[] = {
+        {"idle", handle(30, 20, 20, 10), true},
+        {"idle, overlapping the first", handle(45, 22, 20, 10), true},
+        {"idle, in a shown group",
+         Draggable::create(harness->context, under(0, true), 80, 20, 20, 10, true, 0, {}, {}, {}), true},
+        {"hovered", handle(120, 20, 20, 10), false},
+        {"hidden", handle(160, 20, 20, 10), false},
+        {"in a hidden group",
+         Draggable::create(harness->context, under(0, false), 30, 60, 20, 10, true, 0, {}, {}, {}), false},
+        {"in a group out of the tree",
+         Draggable::create(harness->context, detached, 80, 60, 20, 10, true, 0, {}, {}, {}), false},
+        {"in a deeper group",
+         Draggable::create(harness->context, under(0.5f, true), 120, 60, 20, 10, true, 0, {}, {}, {}), false},
+        {"without a mesh", handle(160, 60, 20, 10, false), false},
+    };
+    detached->removeFromParent();
+    for (const Case& c : cases) set.add(c.handle);
+    set.hover(120, 20);
+    cases[4].handle->hide();
+    set.update();
+
+    harness->frame(*view);
+    const std::vector<uint8_t> apart = harness->readFrame();
+    const int64_t apartDraws = view->state->drawnCount;
+    DraggableBatch batch(harness->context);
+    const auto drawBatched = [&] {
+        batch.begin(view->root);
+        for (const Case& c : cases) batch.add(c.handle);
+        batch.finish();
+        harness->frame(*view);
+    };
+    drawBatched();
+    for (const Case& c : cases) EXPECT_EQ(c.handle->isBatched(), c.batched) << c.what;
+    EXPECT_EQ(batch.handleCount(), 3u);
+    EXPECT_TRUE(harness->readFrame() == apart) << "the batched picture differs";
+    EXPECT_EQ(view->state->drawnCount, apartDraws - 2);
+
+    // A handle the pointer leaves goes back into the batch, one it enters comes out.
+    set.hover(30, 20);
+    set.update();
+    drawBatched();
+    EXPECT_FALSE(cases[0].handle->isBatched());
+    EXPECT_TRUE(cases[3].handle->isBatched());
+    EXPECT_TRUE(harness->allNear(22, 16, 38, 24, Rgba{0, 255, 0, 255}));
+    EXPECT_TRUE(harness->allNear(112, 16, 128, 24, Rgba{255, 0, 0, 255}));
+
+    batch.clear();
+    harness->frame(*view);
+    for (const Case& c : cases) EXPECT_FALSE(c.handle->isBatched()) << c.what;
+    EXPECT_TRUE(harness->allNear(112, 16, 128, 24, Rgba{255, 0, 0, 255}));
 }
 
 }  // namespace

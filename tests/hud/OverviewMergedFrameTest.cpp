@@ -1,10 +1,10 @@
 // The overview's strips with their measures merged into a few meshes draw the same picture as
-// with every measure element as its own node, in far fewer draws: the fixture song at 1280 x 720
-// and the corpus song of the overview benchmark at 1920 x 1080 (skipped without the corpus, a
-// failure under CI=true), each at the default and the minimum zoom, with a backing track behind
-// the staff. A note bar that playback highlights is shown over its merged copy while the
-// highlight runs, and hidden again after. With SV_FRAMES_DIR set, both pictures of each case are
-// written there.
+// with every measure element as its own node, in far fewer draws, and so do their idle handles
+// drawn as one mesh a strip: the fixture song at 1280 x 720 and the corpus song of the overview
+// benchmark at 1920 x 1080 (skipped without the corpus, a failure under CI=true), each at the
+// default and the minimum zoom, with a backing track behind the staff. A note bar that playback highlights is
+// shown over its merged copy while the highlight runs, and hidden again after. With SV_FRAMES_DIR set, both
+// pictures of each case are written there.
 
 #include <gtest/gtest.h>
 
@@ -65,6 +65,32 @@ class OverviewMergedFrameTest : public testing::FrameTest {
         EXPECT_LT(merged.draws, perNode.draws);
     }
 
+    // The picture with each strip's idle handles drawn as one mesh is the one they draw each on
+    // its own, within edges: where a handle overlaps something as deep as it is, the batcher
+    // leaves their order open.
+    void expectSameHandles(const char* zoomName, double pps) {
+        SCOPED_TRACE(zoomName);
+        view->timeZoom->value = pps;
+        const auto apart = testing::drawOverviewHandles(*harness, *view, false);
+        const auto batched = testing::drawOverviewHandles(*harness, *view, true);
+        size_t inBatch = 0;
+        for (const auto& strip : view->strips) inBatch += strip->handleBatch.handleCount();
+        if (const char* dir = std::getenv("SV_FRAMES_DIR")) {
+            const std::string stem = std::string(dir) + "/handles-" + std::to_string(width) + "-" + zoomName;
+            EXPECT_TRUE(harness->savePng(stem + "-batched.png"));
+            testing::drawOverviewHandles(*harness, *view, false);
+            EXPECT_TRUE(harness->savePng(stem + "-apart.png"));
+        }
+        const auto d = testing::comparePictures(apart.rgba, batched.rgba, width, height);
+        EXPECT_EQ(d.offEdge, 0) << d.differing << " pixels differ";
+        EXPECT_LT(d.differing, width * height / 1000);
+        ASSERT_GT(inBatch, 0u);
+        // Every batched handle is a draw fewer, and each strip in view draws its batch once.
+        EXPECT_LT(batched.draws, apart.draws);
+        EXPECT_LE(batched.draws,
+                  apart.draws - static_cast<int64_t>(inBatch) + static_cast<int64_t>(view->strips.size()));
+    }
+
     int width = 1280;
     int height = 720;
     std::shared_ptr<Document> document;
@@ -76,6 +102,12 @@ TEST_F(OverviewMergedFrameTest, TheFixtureSongDrawsTheSamePictureInFewerDraws) {
     show(testing::gpFixture("song.gp5"));
     expectSamePicture("default", view->timeZoom->value, 150);
     expectSamePicture("minimum", view->timeZoom->minValue, 150);
+}
+
+TEST_F(OverviewMergedFrameTest, TheFixtureSongsIdleHandlesDrawAsOneMeshPerStripWithTheSamePicture) {
+    show(testing::gpFixture("song.gp5"));
+    expectSameHandles("default", view->timeZoom->value);
+    expectSameHandles("minimum", view->timeZoom->minValue);
 }
 
 class OverviewMergedCorpusFrameTest : public OverviewMergedFrameTest {
@@ -94,6 +126,16 @@ TEST_F(OverviewMergedCorpusFrameTest, TheBusiestCorpusSongDrawsTheSamePictureInF
     show(song);
     expectSamePicture("default", view->timeZoom->value, 400);
     expectSamePicture("minimum", view->timeZoom->minValue, 2000);
+}
+
+TEST_F(OverviewMergedCorpusFrameTest,
+       TheBusiestCorpusSongsIdleHandlesDrawAsOneMeshPerStripWithTheSamePicture) {
+    SV_REQUIRE_CORPUS();
+    const auto song = testing::busiestCorpusSong();
+    ASSERT_FALSE(song.empty()) << "no reference summary in the corpus folder";
+    show(song);
+    expectSameHandles("default", view->timeZoom->value);
+    expectSameHandles("minimum", view->timeZoom->minValue);
 }
 
 TEST_F(OverviewMergedFrameTest, AHighlightedBarShowsOverItsMergedCopyOnlyWhileTheHighlightRuns) {

@@ -42,6 +42,16 @@ inline OverviewPicture drawOverview(FrameHarness& harness, Overview& view, bool 
     return {harness.readFrame(), draws};
 }
 
+// Draws the overview as it stands, handles and all, with each strip's idle handles drawn as one
+// mesh or each on its own (after an invalidation, two frames so that everything built is drawn).
+inline OverviewPicture drawOverviewHandles(FrameHarness& harness, Overview& view, bool batch) {
+    for (const auto& strip : view.strips) strip->batchHandles = batch;
+    view.invalidate();
+    harness.frame(view);
+    harness.frame(view);
+    return {harness.readFrame(), view.renderingState->drawnCount};
+}
+
 struct PictureDifference {
     // Pixels whose red, green or blue differ by more than the tolerance.
     int differing = 0;

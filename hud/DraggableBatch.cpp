@@ -1,0 +1,123 @@
+#include "hud/DraggableBatch.h"
+
+#include <algorithm>
+
+#include "app/context/AppContext.h"
+#include "engine/core/Cache.h"
+#include "engine/scene/Material.h"
+#include "engine/scene/Node.h"
+#include "hud/Draggable.h"
+
+namespace marqo {
+
+namespace {
+
+using brisel::Matrix4f;
+using brisel::Node;
+
+// Only a translation: a mesh moved into such a frame needs nothing but an offset.
+bool translationOnly(const Matrix4f& m) {
+    return m.m[0] == 1 && m.m[1] == 0 && m.m[2] == 0 && m.m[4] == 0 && m.m[5] == 1 && m.m[6] == 0 &&
+           m.m[8] == 0 && m.m[9] == 0 && m.m[10] == 1;
+}
+
+// True when `child` is among `node`'s children: a node taken out of the tree keeps the link to its
+// old parent.
+bool holds(const Node& node, const Node& child) {
+    for (const auto& entry : node.getChildren())
+        if (entry.get() == &child) return true;
+    return false;
+}
+
+}  // namespace
+
+DraggableBatch::DraggableBatch(std::shared_ptr<AppContext> context_)
+    : context(std::move(context_)), material(context->getMaterial("overview.draggable")) {}
+
+DraggableBatch::~DraggableBatch() {
+    if (node) context->removeNode(std::move(node));
+}
+
+void DraggableBatch::clear() {
+    for (const auto& weak : batched)
+        if (const auto handle = weak.lock()) handle->setBatched(false);
+    batched.clear();
+    madePositions.clear();
+    madeIndices.clear();
+    parent.reset();
+    if (node) context->removeNode(std::move(node));
+}
+
+bool DraggableBatch::shownUnderParent(const Node& own) const {
+    for (const Node* at = &own;;) {
+        if (!at->isVisible()) return false;
+        const std::shared_ptr<Node> up = at->getParent();
+        if (!up) return false;
+        if (up == parent) return std::binary_search(parentChildren.begin(), parentChildren.end(), at);
+        if (!holds(*up, *at)) return false;
+        at = up.get();
+    }
+}
+
+void DraggableBatch::begin(const std::shared_ptr<Node>& parent_) {
+    for (const auto& weak : batched)
+        if (const auto handle = weak.lock()) handle->setBatched(false);
+    batched.clear();
+    positions.clear();
+    texcoords.clear();
+    indices.clear();
+    parent = parent_;
+    if (node && node->getParent() != parent) {
+        context->removeNode(std::move(node));
+        madePositions.clear();
+        madeIndices.clear();
+    }
+    if (!node && parent) {
+        node = Node::createChild(parent, Node::kTransparent);
+        node->setMaterial(material, false);
+    }
+    parentChildren.clear();
+    if (parent)
+        for (const auto& child : parent->getChildren()) parentChildren.push_back(child.get());
+    std::sort(parentChildren.begin(), parentChildren.end());
+}
+
+void DraggableBatch::add(const std::shared_ptr<Draggable>& handle) {
+    if (!parent || !handle || handle->state != Draggable::kIdle) return;
+    const std::shared_ptr<Node>& own = handle->getNode();
+    const std::shared_ptr<brisel::Mesh>& mesh = handle->getMesh();
+    if (!own || !mesh || own->getMaterial() != material || own->getLayer() != node->getLayer()) return;
+    if (!shownUnderParent(*own)) return;
+    const Matrix4f& at = own->getWorldMatrix();
+    const Matrix4f& frame = parent->getWorldMatrix();
+    // The batch sorts by the parent's depth: a handle standing deeper or shallower sorts apart.
+    if (!translationOnly(at) || !translationOnly(frame) || at.m[11] != frame.m[11]) return;
+    const auto first = static_cast<uint32_t>(positions.size());
+    for (const brisel::Vector3f& p : mesh->positions)
+        positions.push_back({p.x + at.m[3], p.y + at.m[7], p.z});
+    texcoords.insert(texcoords.end(), mesh->texcoords.begin(), mesh->texcoords.end());
+    for (const uint32_t i : mesh->indices) indices.push_back(first + i);
+    handle->setBatched(true);
+    batched.push_back(handle);
+}
+
+void DraggableBatch::finish() {
+    if (!node) return;
+    // The node stands at the world's origin in x and y and at the parent's depth, so that the
+    // quads, in world x and y, land where the handles' own draws put them.
+    const Matrix4f& frame = parent->getWorldMatrix();
+    node->setPosition(-frame.m[3], -frame.m[7], 0);
+    if (positions == madePositions && indices == madeIndices) return;
+    madePositions = positions;
+    madeIndices = indices;
+    if (positions.empty()) {
+        node->setMesh(nullptr);
+        return;
+    }
+    // Not in the Cache: the mesh is this batch's alone and goes with its node.
+    std::vector<brisel::Vector3f> normals(positions.size(), brisel::Vector3f{0, 0, 1});
+    node->setMesh(std::make_shared<brisel::Mesh>("draggables:" + std::to_string(brisel::Cache::takeId()),
+                                                 positions, std::move(normals), texcoords, indices));
+}
+
+}  // namespace marqo

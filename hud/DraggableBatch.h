@@ -1,0 +1,75 @@
+#pragma once
+// The idle handles of one owner drawn as one mesh instead of a draw each: at the overview's
+// smallest zoom a strip shows a handle on every measure's end bar line, hundreds of them, all of
+// one colour and one depth. Each frame, after the owner has placed its handles, `update` takes
+// every idle handle that is shown under `parent` at the parent's own depth and in its layer,
+// bakes its quad into the batch's mesh (made again only when a quad moved) and takes the mesh
+// off the handle's node, which stays for hit tests. A handle that is hovered, dragged or hidden,
+// or that stands elsewhere, keeps its own draw.
+//
+// The picture is the same: the handles share the colour and alpha of the idle state, so where
+// they overlap the blend comes out the same in any order, and the batch sorts where they sorted
+// (its node sits at the parent's origin, as deep as they are).
+//
+// Thread safety: rendering thread only. The destructor may run anywhere: it hands the node to
+// the rendering thread.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Vector3f.h"
+#include "engine/resources/Mesh.h"
+
+namespace brisel {
+class Material;
+class Node;
+}  // namespace brisel
+
+namespace marqo {
+
+struct AppContext;
+class Draggable;
+
+class DraggableBatch {
+  public:
+    // The material is the handles' ("overview.draggable"); its not-found exception leaves.
+    explicit DraggableBatch(std::shared_ptr<AppContext> context);
+    ~DraggableBatch();
+    DraggableBatch(const DraggableBatch&) = delete;
+    DraggableBatch& operator=(const DraggableBatch&) = delete;
+
+    // Once per frame after the owner placed its handles: `begin`, `add` for each of them (a
+    // handle left out draws on its own), `finish` makes the mesh.
+    void begin(const std::shared_ptr<brisel::Node>& parent);
+    void add(const std::shared_ptr<Draggable>& handle);
+    void finish();
+    // Every handle draws on its own again and the batch's node leaves the scene.
+    void clear();
+
+    // The handles in the mesh as of the last `finish`.
+    size_t handleCount() const { return batched.size(); }
+    const std::shared_ptr<brisel::Node>& getNode() const { return node; }
+
+  private:
+    // The node and every node above it up to the parent are shown and still in the tree: the
+    // batcher collects it whenever it collects the parent.
+    bool shownUnderParent(const brisel::Node& own) const;
+
+    std::shared_ptr<AppContext> context;
+    std::shared_ptr<brisel::Material> material;
+    std::shared_ptr<brisel::Node> node;
+    std::shared_ptr<brisel::Node> parent;
+    // The parent's children as of `begin`, sorted (a measure's node among hundreds).
+    std::vector<const brisel::Node*> parentChildren;
+    // The handles of the mesh being made (of the last one after `finish`).
+    std::vector<std::weak_ptr<Draggable>> batched;
+    // The mesh being made, in the parent's frame, and the last one made.
+    std::vector<brisel::Vector3f> positions;
+    std::vector<brisel::TexCoord> texcoords;
+    std::vector<uint32_t> indices;
+    std::vector<brisel::Vector3f> madePositions;
+    std::vector<uint32_t> madeIndices;
+};
+
+}  // namespace marqo
