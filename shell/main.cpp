@@ -4,6 +4,7 @@
 // error box once GTK is up) and status 1.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "foundation/base/ProductStrings.h"
 #include "foundation/base/TextConversion.h"
 #include "foundation/base/TimeZone.h"
+#include "platform/gl/EarlyGlContext.h"
 #include "platform/system/KeepAwake.h"
 #include "shell/console/DebugConsole.h"
 #include "shell/core/TestSeams.h"
@@ -73,6 +75,10 @@ int runApplication(marqo::DebugConsole& console, const std::string& commandLine)
 int main(int argc, char** argv) {
     marqo::settleTimeZone();  // before GTK or any worker starts a thread
     enterExecutableFolder();
+    // The rendering thread's context is made while the toolkit starts and the main window is
+    // built (the driver alone takes a good part of start-up with a software renderer).
+    if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0')
+        marqo::startEarlyGlContext(display, true);
     if (!nimbwin::init()) {
         marqo::logError("no display: set DISPLAY to an X server (or run under Xvfb)");
         return 1;
@@ -100,5 +106,6 @@ int main(int argc, char** argv) {
         }
     }
     nimbwin::destroyAllWindows();
+    marqo::dropEarlyGlContext();
     return result;
 }

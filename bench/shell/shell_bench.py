@@ -13,7 +13,7 @@ then idle), which is built here and run side by side:
   paused       per screen (library and views) while nothing happens: CPU of the process as a share
                of one core and frames drawn, beside the floor program's CPU over the same time.
 
-Usage: shell_bench.py <strumvane of a build with tests> [--starts N] [--seconds S]
+Usage: shell_bench.py <strumvane of a build with tests> [--starts N] [--seconds S] [--startup-only]
 """
 
 import argparse
@@ -200,13 +200,15 @@ def main():
     parser.add_argument("exe")
     parser.add_argument("--starts", type=int, default=9)
     parser.add_argument("--seconds", type=float, default=10.0)
+    parser.add_argument("--startup-only", action="store_true", help="only the start-up figures")
     args = parser.parse_args()
     root = tempfile.mkdtemp(prefix="sv_shell_bench_")
     try:
         print("machine load (1, 5, 15 min):", " ".join(f"{v:.1f}" for v in os.getloadavg()))
         floor = build_floor(root)
         bench_startup(args.exe, floor, root, args.starts)
-        bench_views(args.exe, floor, root, args.seconds)
+        if not args.startup_only:
+            bench_views(args.exe, floor, root, args.seconds)
         print("machine load (1, 5, 15 min):", " ".join(f"{v:.1f}" for v in os.getloadavg()))
     except StepFailed as failure:
         print(f"shell bench: FAILED: {failure}")

@@ -120,28 +120,27 @@ GlxVisualAttributes describeGlxVisual(Display* display, int screen, unsigned lon
     return out;
 }
 
-std::unique_ptr<GlxContext> GlxContext::create(const GlxSurface& surface, std::string& whyNot) {
-    if (surface.window == 0) {
-        whyNot = "the window has no native surface yet";
-        return nullptr;
-    }
+std::unique_ptr<GlxContext> GlxContext::open(const std::string& displayName, unsigned long visualId,
+                                             bool doubleBuffer, std::string& whyNot) {
     installErrorHandler();
     std::unique_ptr<GlxContext> context(new GlxContext());
     ++live;
-    context->display_ = XOpenDisplay(surface.displayName.c_str());
+    context->display_ = XOpenDisplay(displayName.c_str());
     if (context->display_ == nullptr) {
-        whyNot = "cannot open the X display " + surface.displayName;
+        whyNot = "cannot open the X display " + displayName;
         return nullptr;
     }
     {
         std::lock_guard lock(connectionsMutex);
         connections.insert(context->display_);
     }
-    context->window_ = surface.window;
+    context->displayName_ = DisplayString(context->display_);  // as the toolkit names the display
     const int screen = DefaultScreen(context->display_);
-    GLXFBConfig config = configOfVisual(context->display_, screen, surface.visualId);
+    if (visualId == 0) visualId = chooseGlxVisual(context->display_, screen, doubleBuffer);
+    context->visualId_ = visualId;
+    GLXFBConfig config = configOfVisual(context->display_, screen, visualId);
     if (config == nullptr) {
-        whyNot = "no GLX configuration for visual " + std::to_string(surface.visualId);
+        whyNot = "no GLX configuration for visual " + std::to_string(visualId);
         return nullptr;
     }
     context->context_ = glXCreateNewContext(context->display_, config, GLX_RGBA_TYPE, nullptr, True);
@@ -149,6 +148,18 @@ std::unique_ptr<GlxContext> GlxContext::create(const GlxSurface& surface, std::s
         whyNot = "glXCreateNewContext failed";
         return nullptr;
     }
+    return context;
+}
+
+std::unique_ptr<GlxContext> GlxContext::create(const GlxSurface& surface, std::string& whyNot) {
+    if (surface.window == 0) {
+        whyNot = "the window has no native surface yet";
+        return nullptr;
+    }
+    std::unique_ptr<GlxContext> context =
+        open(surface.displayName, surface.visualId, surface.doubleBuffer, whyNot);
+    if (!context) return nullptr;
+    context->window_ = surface.window;
     if (!context->makeCurrent()) {
         whyNot = "glXMakeCurrent failed";
         return nullptr;
@@ -156,6 +167,42 @@ std::unique_ptr<GlxContext> GlxContext::create(const GlxSurface& surface, std::s
     glewExperimental = GL_TRUE;
     context->glewResult_ = glewInit();
     return context;
+}
+
+std::unique_ptr<GlxContext> GlxContext::createUnbound(const std::string& displayName, bool doubleBuffer,
+                                                      std::string& whyNot) {
+    // The visual the window layer picks for this buffering: the server answers both alike.
+    std::unique_ptr<GlxContext> context = open(displayName, 0, doubleBuffer, whyNot);
+    if (!context) return nullptr;
+    const int screen = DefaultScreen(context->display_);
+    GLXFBConfig config = configOfVisual(context->display_, screen, context->visualId_);
+    const int attributes[] = {GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None};
+    context->pbuffer_ = glXCreatePbuffer(context->display_, config, attributes);
+    if (context->pbuffer_ == 0 ||
+        glXMakeContextCurrent(context->display_, context->pbuffer_, context->pbuffer_,
+                              static_cast<GLXContext>(context->context_)) != True) {
+        whyNot = "no pixel buffer to make the context current on";
+        return nullptr;
+    }
+    glewExperimental = GL_TRUE;
+    context->glewResult_ = glewInit();
+    return context;
+}
+
+bool GlxContext::bindTo(const GlxSurface& surface) {
+    if (surface.window == 0 || surface.visualId != visualId_ || surface.displayName != displayName_)
+        return false;
+    if (glXMakeCurrent(display_, surface.window, static_cast<GLXContext>(context_)) != True) return false;
+    window_ = surface.window;
+    if (pbuffer_ != 0) {
+        glXDestroyPbuffer(display_, pbuffer_);
+        pbuffer_ = 0;
+    }
+    return true;
+}
+
+void GlxContext::release() {
+    if (glXGetCurrentContext() == static_cast<GLXContext>(context_)) glXMakeCurrent(display_, None, nullptr);
 }
 
 GlxContext::~GlxContext() {
@@ -166,6 +213,7 @@ GlxContext::~GlxContext() {
             glXMakeCurrent(display_, None, nullptr);
         glXDestroyContext(display_, static_cast<GLXContext>(context_));
     }
+    if (pbuffer_ != 0) glXDestroyPbuffer(display_, pbuffer_);
     XSync(display_, False);  // errors of this connection still reach our handler
     {
         std::lock_guard lock(connectionsMutex);

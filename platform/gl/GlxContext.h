@@ -7,9 +7,10 @@
 // logged and ignored instead of reaching Xlib's default handler, which would end the process;
 // errors of other connections go on to the handler installed before.
 //
-// Thread safety: a context is made, made current, swapped and destroyed on one thread (the
-// rendering thread). Making the first context installs the error handler; the set of the
-// contexts' connections is guarded by a mutex.
+// Thread safety: a context is used by one thread at a time: made, made current, swapped and
+// destroyed on the rendering thread, or made on a start-up thread, let go there (`release`) and
+// bound to its window by the rendering thread. Making the first context installs the error
+// handler; the set of the contexts' connections is guarded by a mutex.
 
 #include <memory>
 #include <string>
@@ -46,6 +47,18 @@ class GlxContext {
     // this thread and loads GLEW (its result in `glewResult`). Nothing, with the reason in
     // `whyNot`, when any step fails.
     static std::unique_ptr<GlxContext> create(const GlxSurface& surface, std::string& whyNot);
+    // A context made before its window exists, so that the window's context is ready when the
+    // window is: over a connection of its own to `displayName`, for the visual chooseGlxVisual
+    // picks there, current on a 1 x 1 pixel buffer, GLEW loaded. Nothing, with the reason in
+    // `whyNot`, when any step fails.
+    static std::unique_ptr<GlxContext> createUnbound(const std::string& displayName, bool doubleBuffer,
+                                                     std::string& whyNot);
+    // Makes the context draw into the surface's window from now on (current there, the pixel
+    // buffer gone). False, nothing changed, when the surface is of another display or visual or
+    // the context cannot be made current there.
+    bool bindTo(const GlxSurface& surface);
+    // Makes the context current nowhere on this thread, so that another thread can bind it.
+    void release();
     ~GlxContext();
     GlxContext(const GlxContext&) = delete;
     GlxContext& operator=(const GlxContext&) = delete;
@@ -56,6 +69,8 @@ class GlxContext {
     // Asks the driver to pace swaps to `interval` display refreshes (EXT, MESA or SGI swap
     // control). False when the server offers none of them; a driver may accept and not pace.
     bool setSwapInterval(int interval);
+    // The visual the context draws with.
+    unsigned long visualId() const { return visualId_; }
     // glewInit's result code for this context (0 is GLEW_OK).
     unsigned glewResult() const { return glewResult_; }
     // The number of X errors ignored on the contexts' connections so far (all contexts).
@@ -65,9 +80,16 @@ class GlxContext {
 
   private:
     GlxContext() = default;
+    // Opens the connection and makes the context for the visual (0: the one chooseGlxVisual picks
+    // for `doubleBuffer`), not current anywhere yet.
+    static std::unique_ptr<GlxContext> open(const std::string& displayName, unsigned long visualId,
+                                            bool doubleBuffer, std::string& whyNot);
 
     Display* display_ = nullptr;
     void* context_ = nullptr;  // GLXContext
+    std::string displayName_;
+    unsigned long visualId_ = 0;
+    unsigned long pbuffer_ = 0;  // GLXPbuffer of an unbound context
     unsigned long window_ = 0;
     unsigned glewResult_ = 0;
 };

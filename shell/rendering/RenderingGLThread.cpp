@@ -13,6 +13,7 @@
 #include "engine/core/Cache.h"
 #include "foundation/base/Log.h"
 #include "hud/DebugHud.h"
+#include "platform/gl/EarlyGlContext.h"
 #include "platform/gl/GlxContext.h"
 #include "shell/rendering/FrameTimeLog.h"
 #include "views/ViewGL.h"
@@ -149,7 +150,9 @@ void RenderingGLThread::Loop::initGL(uint64_t forGeneration, const GlxSurface& s
     if (forGeneration != generation.load()) return;  // a later start asked for another window
     logInfo("Initialize GL...");
     std::string whyNot;
-    std::unique_ptr<GlxContext> made = GlxContext::create(surface, whyNot);
+    // The context made at program start only needs binding; a later window gets a new one.
+    std::unique_ptr<GlxContext> made = takeEarlyGlContext();
+    if (!made || !made->bindTo(surface)) made = GlxContext::create(surface, whyNot);
     if (!made) {
         logError("Initializing GL Error: " + whyNot);
         return;

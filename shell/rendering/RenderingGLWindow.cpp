@@ -2,6 +2,7 @@
 
 #include "app/context/AppContext.h"
 #include "foundation/base/Log.h"
+#include "platform/gl/EarlyGlContext.h"
 #include "shell/rendering/RenderingGLThread.h"
 #include "shell/rendering/WindowWrapperWin.h"
 #include "views/ViewGL.h"
@@ -49,8 +50,14 @@ MouseModifiers RenderingGLWindow::toMouseModifiers(const nimbwin::Modifiers& m) 
 
 void RenderingGLWindow::build(const std::shared_ptr<nimbwin::Window>& parent) {
     logInfo("Building GL Window");
-    window = parent ? nimbwin::Window::CreateGLWindow(parent, {0, 0, 10, 10}, nullptr, doubleBuffer)
-                    : nimbwin::Window::CreateFullScreenGLWindow(nullptr, doubleBuffer);
+    // The visual of the context made at program start, when there is one: the UI thread's
+    // connection then need not start GLX itself.
+    const nimbwin::Window::PixelFormatHook hook = [](std::shared_ptr<nimbwin::Window>& made, bool buffering) {
+        const unsigned long visual = earlyGlVisual(buffering);
+        return visual != 0 && made->setPixelFormat(visual, buffering);
+    };
+    window = parent ? nimbwin::Window::CreateGLWindow(parent, {0, 0, 10, 10}, hook, doubleBuffer)
+                    : nimbwin::Window::CreateFullScreenGLWindow(hook, doubleBuffer);
     if (!window) return;
     installHandlers();
     window->show();

@@ -26,6 +26,10 @@ bool init() {
     }
     XInitThreads();
     gdk_set_allowed_backends("x11");
+    // OpenGL windows get their visual and context from our own GLX layer; GDK's own GL probe at
+    // display opening (a GLX start-up of its own, ~150 ms of CPU with a software renderer) would
+    // only pick visuals that nothing here uses. A GDK_GL the user set is left as it is.
+    setenv("GDK_GL", "disable", 0);
     if (!gtk_init_check(nullptr, nullptr)) {
         marqo::logWarning(std::string("nimbwin: cannot open the display ") + display +
                           "; running without windows");

@@ -12,6 +12,7 @@
 #include <functional>
 #include <utility>
 
+#include "platform/gl/EarlyGlContext.h"
 #include "platform/gl/GlxContext.h"
 #include "shell/rendering/WindowWrapperWin.h"
 #include "tests/support/LogCapture.h"
@@ -250,6 +251,28 @@ TEST_F(RenderingGLWindowThreadTest, AViewThatKeepsAskingIsDrawnUntilItStops) {
     ASSERT_TRUE(pumpUi([&] { return thread->framesDrawn() >= before + 5; }));
     view->keepDrawing = false;
     EXPECT_TRUE(pumpUi([&] { return thread->idle(); }));
+}
+
+// The context made at program start, before any window, is the one the first window's frames use;
+// it is handed out once.
+TEST_F(RenderingGLWindowThreadTest, AContextMadeBeforeTheWindowDrawsIntoItThread) {
+    const GlxSurface surface = glWindow->getWindow()->glSurface();
+    startEarlyGlContext(surface.displayName, true);
+    if (earlyGlVisual(true, std::chrono::seconds(30)) == 0) {
+        if (HeadlessGlContext::requiredByEnvironment()) FAIL() << "no GLX context made before the window";
+        GTEST_SKIP() << "no GLX context on this display";
+    }
+    EXPECT_EQ(earlyGlVisual(true), surface.visualId);
+    EXPECT_EQ(earlyGlVisual(false), 0u);  // made for double-buffered windows only
+    EXPECT_EQ(GlxContext::liveCount(), 1);
+    ASSERT_TRUE(attachThread());
+    EXPECT_EQ(GlxContext::liveCount(), 1);  // bound, not a second one
+    EXPECT_EQ(takeEarlyGlContext(), nullptr);
+    auto view = shownView();
+    EXPECT_TRUE(pixelBecomes(5, 5, 0xFF0000));
+    view->colour = 0x00FF00;
+    view->requestRedraw();
+    EXPECT_TRUE(pixelBecomes(314, 234, 0x00FF00));
 }
 
 TEST_F(RenderingGLWindowThreadTest, ClosingWhileDrawingUnbindsBeforeTheWindowGoes) {
