@@ -66,6 +66,11 @@ unsigned long earlyGlVisual(bool doubleBuffer, std::chrono::milliseconds timeout
     return early().doubleBuffer == doubleBuffer ? early().visual : 0;
 }
 
+bool earlyGlContextStarted() {
+    std::lock_guard lock(early().mutex);
+    return early().started;
+}
+
 std::unique_ptr<GlxContext> takeEarlyGlContext(std::chrono::milliseconds timeout) {
     if (!waitMade(timeout)) return nullptr;
     std::lock_guard lock(early().mutex);

@@ -21,6 +21,8 @@ void startEarlyGlContext(const std::string& displayName, bool doubleBuffer);
 // The visual of the early context for windows of that buffering, waited for at most `timeout`;
 // 0 when there is none (never started, failed, other buffering, not ready in time).
 unsigned long earlyGlVisual(bool doubleBuffer, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+// True once `start` ran, whether or not the context is made yet.
+bool earlyGlContextStarted();
 // The early context (current nowhere) the first time it is asked for after it was made; nothing
 // when it was never started, failed or was taken already.
 std::unique_ptr<GlxContext> takeEarlyGlContext(std::chrono::milliseconds timeout = std::chrono::seconds(5));

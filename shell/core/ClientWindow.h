@@ -28,6 +28,8 @@ class ClientWindow {
 
     // Makes the child window inside `parent` and the OpenGL window inside it.
     void build(const std::shared_ptr<nimbwin::Window>& parent);
+    // Gives the OpenGL window its visual, when it waited for one; before the window is shown.
+    void settleVisual() { glWindow.settleVisual(); }
     // Moves the child window to `rect` (parent client coordinates) and fits the OpenGL window
     // to the child's client area.
     void setRect(const nimbwin::Rect& rect);

@@ -93,6 +93,8 @@ void MainWindow::create(std::shared_ptr<PlaybackSpeedController> speedController
         std::lock_guard lock(wakeMutex);
         wakeTarget = window;
     }
+    // The OpenGL window's visual (chosen while the menu and toolbar were built) before it is shown.
+    clientWindow.settleVisual();
     restorePlacement();
 }
 

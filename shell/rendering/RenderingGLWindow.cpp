@@ -51,16 +51,31 @@ MouseModifiers RenderingGLWindow::toMouseModifiers(const nimbwin::Modifiers& m) 
 void RenderingGLWindow::build(const std::shared_ptr<nimbwin::Window>& parent) {
     logInfo("Building GL Window");
     // The visual of the context made at program start, when there is one: the UI thread's
-    // connection then need not start GLX itself.
-    const nimbwin::Window::PixelFormatHook hook = [](std::shared_ptr<nimbwin::Window>& made, bool buffering) {
-        const unsigned long visual = earlyGlVisual(buffering);
-        return visual != 0 && made->setPixelFormat(visual, buffering);
+    // connection then need not start GLX itself. A child window is realised only when its
+    // top-level is shown, so while that context is still being made the choice waits for
+    // `settleVisual`; a top-level is shown at once and waits here.
+    const bool child = parent != nullptr;
+    const nimbwin::Window::PixelFormatHook hook = [this, child](std::shared_ptr<nimbwin::Window>& made,
+                                                                bool buffering) {
+        const unsigned long visual =
+            earlyGlVisual(buffering, child ? std::chrono::milliseconds(0) : std::chrono::seconds(5));
+        if (visual != 0 && made->setPixelFormat(visual, buffering)) return true;
+        visualPending = child && earlyGlContextStarted();
+        return visualPending;
     };
     window = parent ? nimbwin::Window::CreateGLWindow(parent, {0, 0, 10, 10}, hook, doubleBuffer)
                     : nimbwin::Window::CreateFullScreenGLWindow(hook, doubleBuffer);
     if (!window) return;
     installHandlers();
     window->show();
+}
+
+void RenderingGLWindow::settleVisual() {
+    if (!visualPending || !window) return;
+    visualPending = false;
+    const unsigned long visual = earlyGlVisual(doubleBuffer);
+    if (visual == 0 || !window->setPixelFormat(visual, doubleBuffer))
+        window->setDefaultPixelFormat(doubleBuffer);
 }
 
 void RenderingGLWindow::installHandlers() {
@@ -108,6 +123,7 @@ LRESULT RenderingGLWindow::relayout() {
 void RenderingGLWindow::setRenderThread(std::shared_ptr<RenderingGLThread> newThread) {
     thread = std::move(newThread);
     if (!thread || !window) return;
+    settleVisual();
     thread->start(window);
     thread->relayoutToAsync(toViewRect(window->getClientRect()));
 }

@@ -44,7 +44,13 @@ class RenderingGLWindow {
 
     // Creates the window, a child at (0, 0, 10, 10) of `parent` or, without a parent, the
     // top-level covering the monitor; installs the handlers and shows it.
+    // A child built while the context made at program start is not ready yet gets its visual
+    // in `settleVisual`, which the owner calls before the window is first shown.
     void build(const std::shared_ptr<nimbwin::Window>& parent);
+    // Gives a child window whose visual waited for the early context its visual (that context's,
+    // or the window layer's own choice when there is none); nothing when none is pending.
+    // Attaching a thread settles it too.
+    void settleVisual();
     // Attaches the thread (starting it on this window and laying it out to the client area) or,
     // with an empty one, detaches; detaching does not stop the thread.
     void setRenderThread(std::shared_ptr<RenderingGLThread> thread);
@@ -76,6 +82,7 @@ class RenderingGLWindow {
     std::shared_ptr<nimbwin::Window> window;
     std::shared_ptr<ViewGL> view;
     const bool doubleBuffer;
+    bool visualPending = false;  // a child built before the early context was ready
     std::shared_ptr<RenderingGLThread> thread;
 };
 
