@@ -75,16 +75,10 @@ int runApplication(marqo::DebugConsole& console, const std::string& commandLine)
 int main(int argc, char** argv) {
     marqo::settleTimeZone();  // before GTK or any worker starts a thread
     enterExecutableFolder();
-    // The rendering thread's context is made while the toolkit starts and the main window is
-    // built (the driver alone takes a good part of start-up with a software renderer).
-    if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0')
-        marqo::startEarlyGlContext(display, true);
-    if (!nimbwin::init()) {
-        marqo::logError("no display: set DISPLAY to an X server (or run under Xvfb)");
-        return 1;
-    }
     int result = 1;
     {
+        // The console first: its reader thread is started before the GL driver is loaded (a
+        // thread started meanwhile waits for the loader).
         marqo::DebugConsole console;
         const std::string commandLine = joinArguments(argc, argv);
         std::istringstream wordStream(commandLine);
@@ -94,6 +88,15 @@ int main(int argc, char** argv) {
             if (word == "--console") console.openInstance();
         }
         marqo::logInfo(marqo::getProductName() + " " + marqo::getVersionStringWithDate());
+        // The rendering thread's context is made while the toolkit starts and the main window
+        // is built (the driver alone takes a good part of start-up with a software renderer).
+        if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0')
+            marqo::startEarlyGlContext(display, true);
+        if (!nimbwin::init()) {
+            marqo::logError("no display: set DISPLAY to an X server (or run under Xvfb)");
+            marqo::dropEarlyGlContext();
+            return 1;
+        }
         marqo::installTestSeams();
         try {
             result = runApplication(console, commandLine);
