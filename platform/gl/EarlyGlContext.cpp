@@ -50,6 +50,7 @@ void startEarlyGlContext(const std::string& displayName, bool doubleBuffer) {
                      std::unique_ptr<GlxContext> made =
                          GlxContext::createUnbound(displayName, doubleBuffer, whyNot);
                      if (made) {
+                         made->keepConnectionOpen();  // the driver stays loaded for every later window
                          made->release();
                      } else {
                          logInfo("GL context waits for its window: " + whyNot);

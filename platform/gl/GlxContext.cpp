@@ -214,7 +214,8 @@ GlxContext::~GlxContext() {
         glXDestroyContext(display_, static_cast<GLXContext>(context_));
     }
     if (pbuffer_ != 0) glXDestroyPbuffer(display_, pbuffer_);
-    XSync(display_, False);  // errors of this connection still reach our handler
+    XSync(display_, False);       // errors of this connection still reach our handler
+    if (keepConnection_) return;  // stays in the handler's set: it is still ours
     {
         std::lock_guard lock(connectionsMutex);
         connections.erase(display_);

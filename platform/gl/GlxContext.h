@@ -59,6 +59,12 @@ class GlxContext {
     bool bindTo(const GlxSurface& surface);
     // Makes the context current nowhere on this thread, so that another thread can bind it.
     void release();
+    // Leaves the connection open when the context is destroyed, for the rest of the process. The
+    // GL driver is unloaded with the last connection that started GLX and costs its whole load
+    // again at the next OpenGL window; one connection kept open keeps it loaded, as the
+    // toolkit's own GL start-up used to (it also keeps what the driver holds until exit where
+    // leak checkers can name it).
+    void keepConnectionOpen() { keepConnection_ = true; }
     ~GlxContext();
     GlxContext(const GlxContext&) = delete;
     GlxContext& operator=(const GlxContext&) = delete;
@@ -90,6 +96,7 @@ class GlxContext {
     std::string displayName_;
     unsigned long visualId_ = 0;
     unsigned long pbuffer_ = 0;  // GLXPbuffer of an unbound context
+    bool keepConnection_ = false;
     unsigned long window_ = 0;
     unsigned glewResult_ = 0;
 };
