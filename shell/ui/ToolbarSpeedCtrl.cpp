@@ -45,8 +45,10 @@ ToolbarSpeedCtrl::ToolbarSpeedCtrl(std::shared_ptr<AppContext> context,
     label = nimbwin::StaticText::Create(panel, appContext->texts.getText(L"playback_speed"), nimbwin::Rect{},
                                         nimbwin::SS_LEFT);
     trackbar = nimbwin::Trackbar::Create(panel, nimbwin::Rect{}, false);
-    trackbar->setRange(minimum, maximum);
+    // The frequency before the range: the range lays the ticks out again at the frequency then
+    // set, a mark per speed at the default one (each mark is a widget of its own).
     trackbar->setTickFrequency(10);
+    trackbar->setRange(minimum, maximum);
     trackbar->setPos(100);
     value = nimbwin::StaticText::Create(panel, L"", nimbwin::Rect{}, nimbwin::SS_LEFT);
     auto root = panel->getRoot();
