@@ -46,7 +46,7 @@ std::shared_ptr<PcmDispSegment> PcmDispSegment::create(const std::shared_ptr<App
         const float top = rowHeight * static_cast<float>(r);
         node->setMaterial(material, false);
         if (auto texture = rowTexture(display, cache, joined, start, width, r, top, rowHeight)) {
-            node->setMesh(rowQuad(width, top, rowHeight));
+            node->setMesh(litQuad(*texture->atlas, top));
             node->setTexture(0, texture);
         }
         node->setUniform(brisel::Uniform("color", rgba), false);
@@ -125,6 +125,37 @@ std::shared_ptr<brisel::Texture> PcmDispSegment::rowTexture(PcmDisplay& display,
     auto texture = brisel::Texture::create(std::move(atlas), 0, 1, 0, 1);
     cache.insert(key, texture);
     return texture;
+}
+
+std::shared_ptr<brisel::Mesh> PcmDispSegment::litQuad(const brisel::Atlas& texels, float top) {
+    const auto width = static_cast<int64_t>(texels.width);
+    const auto rows = static_cast<int64_t>(texels.height);
+    int64_t left = width, right = 0, first = rows, end = 0;
+    if (texels.pixels.size() >= static_cast<size_t>(width * rows * 4)) {
+        for (int64_t k = 0; k < rows; ++k) {
+            const uint8_t* row = texels.pixels.data() + static_cast<size_t>(k * width * 4);
+            for (int64_t i = 0; i < width; ++i) {
+                if (row[i * 4 + 3] == 0) continue;
+                left = std::min(left, i);
+                right = std::max(right, i + 1);
+                first = std::min(first, k);
+                end = k + 1;
+            }
+        }
+    }
+    if (right <= left || end <= first) return rowQuad(static_cast<int>(width), top, static_cast<float>(rows));
+    const auto at = [](int64_t n) { return static_cast<float>(n); };
+    const float u0 = at(left) / at(width), u1 = at(right) / at(width);
+    const float v0 = at(first) / at(rows), v1 = at(end) / at(rows);
+    return std::make_shared<brisel::Mesh>(
+        "pcm:lit",
+        std::vector<brisel::Vector3f>{{at(left), top + at(first), 0},
+                                      {at(right), top + at(first), 0},
+                                      {at(right), top + at(end), 0},
+                                      {at(left), top + at(end), 0}},
+        std::vector<brisel::Vector3f>(4, {0, 0, 1}),
+        std::vector<brisel::TexCoord>{{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}},
+        std::vector<uint32_t>{0, 1, 2, 0, 2, 3});
 }
 
 std::shared_ptr<brisel::Mesh> PcmDispSegment::rowQuad(int width, float top, float height) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace brisel {
+class Atlas;
 class Mesh;
 class Node;
 class Texture;
@@ -60,6 +61,9 @@ class PcmDispSegment {
     // The quad a row's texture is drawn on: x from 0 to `width`, y from `top` over the row's
     // height rounded up (a texel per pixel).
     static std::shared_ptr<brisel::Mesh> rowQuad(int width, float top, float height);
+    // The part of that quad over the texture's lit texels (the rectangle they span), with the
+    // texture coordinates of that part: the fragments outside it would all be dropped.
+    static std::shared_ptr<brisel::Mesh> litQuad(const brisel::Atlas& texels, float top);
 
     std::shared_ptr<AppContext> context;
     std::vector<std::shared_ptr<brisel::Node>> nodes;

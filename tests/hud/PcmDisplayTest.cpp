@@ -193,6 +193,27 @@ TEST(PcmDispSegmentTest, ARowTextureHasATexelPerPixelLitWhereColumnsHavePeaks) {
     EXPECT_FLOAT_EQ(quad->positions[2].y, 50);
 }
 
+// The quad a row is drawn on covers only the rectangle its lit texels span, with their texture
+// coordinates: a texel keeps its pixel, and the unlit margins are not filled at all.
+TEST(PcmDispSegmentTest, ARowIsDrawnOverTheRectangleItsLitTexelsSpan) {
+    brisel::Atlas texels;
+    texels.width = 8;
+    texels.height = 6;
+    texels.pixels.assign(8 * 6 * 4, 0);
+    for (const auto& [x, y] : {std::pair{2, 1}, std::pair{4, 3}})
+        std::fill_n(texels.pixels.begin() + (y * 8 + x) * 4, 4, uint8_t{255});
+    const auto quad = PcmDispSegment::litQuad(texels, 10);
+    ASSERT_EQ(quad->positions.size(), 4u);
+    EXPECT_EQ(quad->positions[0], (brisel::Vector3f{2, 11, 0}));
+    EXPECT_EQ(quad->positions[2], (brisel::Vector3f{5, 14, 0}));
+    EXPECT_FLOAT_EQ(quad->texcoords[0].u, 2.0f / 8);
+    EXPECT_FLOAT_EQ(quad->texcoords[0].v, 1.0f / 6);
+    EXPECT_FLOAT_EQ(quad->texcoords[2].u, 5.0f / 8);
+    EXPECT_FLOAT_EQ(quad->texcoords[2].v, 4.0f / 6);
+    // The corners keep the order of the whole row's quad (the pass culls the other winding).
+    EXPECT_EQ(quad->indices, PcmDispSegment::rowQuad(8, 10, 6)->indices);
+}
+
 TEST(PcmDispSegmentTest, ShapeKeysNameKindWidthStartRowTopAndHeight) {
     EXPECT_EQ(PcmDispSegment::shapeKey(false, 256, 1024, 0, 0, 60), "xw256s1024c0t0h60");
     EXPECT_EQ(PcmDispSegment::shapeKey(true, 512, -512, 0, 0, 45.5f), "jw512s-512c0t0h45.5");
