@@ -33,6 +33,7 @@ bool waitMade(std::chrono::milliseconds timeout) {
         if (!early().started) return false;
         made = early().made;
     }
+    if (!made.valid()) return true;  // ended and joined (dropped)
     return made.wait_for(timeout) == std::future_status::ready;
 }
 
@@ -80,6 +81,13 @@ std::unique_ptr<GlxContext> takeEarlyGlContext(std::chrono::milliseconds timeout
 
 void dropEarlyGlContext() {
     takeEarlyGlContext(std::chrono::seconds(30)).reset();
+    // The making thread is joined when the last future of it goes; it goes outside the lock,
+    // which the thread takes last.
+    std::shared_future<void> made;
+    {
+        std::lock_guard lock(early().mutex);
+        made = std::move(early().made);
+    }
 }
 
 }  // namespace marqo

@@ -26,7 +26,7 @@ bool earlyGlContextStarted();
 // The early context (current nowhere) the first time it is asked for after it was made; nothing
 // when it was never started, failed or was taken already.
 std::unique_ptr<GlxContext> takeEarlyGlContext(std::chrono::milliseconds timeout = std::chrono::seconds(5));
-// Waits for the making to end and destroys a context nobody took.
+// Waits for the making to end, destroys a context nobody took and joins the making thread.
 void dropEarlyGlContext();
 
 }  // namespace marqo

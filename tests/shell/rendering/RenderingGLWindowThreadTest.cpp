@@ -273,6 +273,7 @@ TEST_F(RenderingGLWindowThreadTest, AContextMadeBeforeTheWindowDrawsIntoItThread
     view->colour = 0x00FF00;
     view->requestRedraw();
     EXPECT_TRUE(pixelBecomes(314, 234, 0x00FF00));
+    dropEarlyGlContext();  // joins the making thread, as the program does at exit
 }
 
 TEST_F(RenderingGLWindowThreadTest, ClosingWhileDrawingUnbindsBeforeTheWindowGoes) {
