@@ -3,9 +3,9 @@
 #include <unordered_set>
 
 #include "app/context/AppContext.h"
-#include "engine/core/ShaderFromFile.h"
 #include "engine/scene/MeshMerger.h"
 #include "engine/scene/Node.h"
+#include "hud/MergedShaders.h"
 #include "views/EventView2d.h"
 #include "views/MeasureView2d.h"
 #include "views/NoteView2d.h"
@@ -19,24 +19,6 @@ using brisel::Node;
 
 // A shown bar sits this much in front of its merged copy, so that it is sorted and drawn after it.
 constexpr float kShownBarLift = 0.001f;
-
-// The merged form of the strip's shaders: their vertex stages hand on no more than the merged
-// one does, so it pairs with their fragment stages.
-std::shared_ptr<brisel::Shader> mergedShaderFor(AppContext& context,
-                                                const std::shared_ptr<brisel::Shader>& shader) {
-    const auto file = std::dynamic_pointer_cast<brisel::ShaderFromFile>(shader);
-    if (!file) return nullptr;
-    const std::string& vertex = file->vertexPath();
-    if (vertex != "shaders/flat.vert" && vertex != "shaders/textured.vert" && vertex != "shaders/note.vert")
-        return nullptr;
-    return brisel::ShaderFromFile::get(context.assets, "shaders/merged.vert", file->fragmentPath(), 0);
-}
-
-// The flat shader colours a quad alike all over, so runs of its rectangles may join.
-bool drawsOneColour(const brisel::Shader& shader) {
-    const auto* file = dynamic_cast<const brisel::ShaderFromFile*>(&shader);
-    return file && file->fragmentPath() == "shaders/flat.frag";
-}
 
 struct Absorber {
     brisel::MeshMerger& merger;

@@ -2,13 +2,16 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "app/context/AppContext.h"
 #include "audio/TimeZoomController.h"
 #include "engine/resources/MeshBuilder.h"
 #include "engine/scene/Font.h"
 #include "engine/scene/Material.h"
+#include "engine/scene/MeshMerger.h"
 #include "engine/scene/Node.h"
+#include "hud/MergedShaders.h"
 #include "hud/OverviewMath.h"
 
 namespace marqo {
@@ -136,6 +139,33 @@ void OverviewRuler::update(int width) {
     for (size_t i = nextMinor; i < previous.minor.size(); ++i) drop(previous.minor[i]);
     for (size_t i = nextMajor; i < previous.major.size(); ++i) drop(previous.major[i]);
     for (const auto& [text, weak] : previous.labels) drop(weak);
+    merge({majorNode, minorNode, labelNode});
+}
+
+void OverviewRuler::merge(const std::vector<std::shared_ptr<brisel::Node>>& containers) {
+    for (const auto& merged : mergedNodes) merged->removeFromParent();
+    mergedNodes.clear();
+    if (!mergeDraws) {
+        for (const auto& container : containers) container->setVisible(true);
+        return;
+    }
+    brisel::MeshMerger merger(
+        [this](const std::shared_ptr<brisel::Shader>& shader) { return mergedShaderFor(*context, shader); },
+        drawsOneColour);
+    // A drawable node whose shader has no merged form leaves everything drawn node by node.
+    bool whole = true;
+    const std::function<void(const brisel::Node&, const brisel::Matrix4f&)> bake =
+        [&](const brisel::Node& member, const brisel::Matrix4f& toFrame) {
+            if (!member.isVisible()) return;
+            if (member.getMesh() && !merger.add(member, toFrame)) whole = false;
+            for (const auto& child : member.getChildren()) bake(*child, toFrame * child->getLocalMatrix());
+        };
+    for (const auto& container : containers)
+        for (const auto& member : container->getChildren())
+            bake(*member, container->getLocalMatrix() * member->getLocalMatrix());
+    for (const auto& container : containers) container->setVisible(!whole);
+    if (!whole) return;
+    mergedNodes = merger.build(node);
 }
 
 }  // namespace marqo

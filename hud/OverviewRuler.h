@@ -5,7 +5,8 @@
 // without the ticks that would run together), scrolled and
 // scaled with the overview's timeline (x = 0 at the view's centre, y down from the ruler's top). Content is
 // rebuilt every frame, but the nodes of the previous frame are reused: ticks by kind, labels by their text,
-// so a steady or slowly scrolling timeline makes no new nodes.
+// so a steady or slowly scrolling timeline makes no new nodes. What the frame placed is then drawn
+// as a few merged meshes (a hundred or more ticks and label glyphs are in view at most zooms).
 //
 // Thread safety: rendering thread only.
 
@@ -71,6 +72,15 @@ class OverviewRuler {
     std::shared_ptr<brisel::Mesh> majorTickMesh, minorTickMesh;
     std::shared_ptr<brisel::Material> ticksMaterial, backgroundMaterial;
     Pool pool;
+    // False draws every tick and label glyph as its own node (kept to compare the two pictures);
+    // true draws the frame's ticks and labels as a few merged meshes made at the end of `update`.
+    bool mergeDraws = true;
+    std::vector<std::shared_ptr<brisel::Node>> mergedNodes;
+
+  private:
+    // Bakes what the containers hold into mergedNodes and hides the containers (their nodes stay
+    // for the next frame to reuse); shows them again and drops the merged nodes when off.
+    void merge(const std::vector<std::shared_ptr<brisel::Node>>& containers);
 };
 
 }  // namespace marqo

@@ -1,8 +1,8 @@
 #pragma once
-// The overview's picture drawn two ways in one run, each measure element as its own node and
-// with the strips' measures merged into a few meshes, and the comparison of the two pictures:
-// pixels may differ only on edges (anti-aliasing, a line moved by a rounding), never inside a
-// flat area.
+// The overview's picture drawn two ways in one run, each measure element, ruler tick and label
+// glyph as its own node and with the strips' measures and the ruler merged into a few meshes, and the
+// comparison of the two pictures: pixels may differ only on edges (anti-aliasing, a line moved by a
+// rounding), never inside a flat area.
 
 #include <algorithm>
 #include <cstdint>
@@ -21,13 +21,14 @@ struct OverviewPicture {
     int64_t draws = 0;
 };
 
-// Draws the overview as it stands with the strips' merging on or off (after an invalidation,
+// Draws the overview as it stands with the strips' and the ruler's merging on or off (after an invalidation,
 // two frames so that everything built is drawn); the scene's draws of that frame, and the picture
 // of one more frame without the strips' handles. The handles are the same nodes either way, but
 // where they overlap (a handle per measure end, measures a few pixels wide) the batcher leaves
 // the order of equally deep transparent nodes open, so they would differ from run to run.
 inline OverviewPicture drawOverview(FrameHarness& harness, Overview& view, bool merge) {
     for (const auto& strip : view.strips) strip->mergeMeasures = merge;
+    view.ruler.mergeDraws = merge;
     view.invalidate();
     harness.frame(view);
     harness.frame(view);
