@@ -38,10 +38,14 @@ DraggableBatch::~DraggableBatch() {
     if (node) context->removeNode(std::move(node));
 }
 
-void DraggableBatch::clear() {
+void DraggableBatch::unbatchAll() {
     for (const auto& weak : batched)
         if (const auto handle = weak.lock()) handle->setBatched(false);
     batched.clear();
+}
+
+void DraggableBatch::clear() {
+    unbatchAll();
     madePositions.clear();
     madeIndices.clear();
     parent.reset();
@@ -60,9 +64,7 @@ bool DraggableBatch::shownUnderParent(const Node& own) const {
 }
 
 void DraggableBatch::begin(const std::shared_ptr<Node>& parent_) {
-    for (const auto& weak : batched)
-        if (const auto handle = weak.lock()) handle->setBatched(false);
-    batched.clear();
+    unbatchAll();
     positions.clear();
     texcoords.clear();
     indices.clear();

@@ -1,11 +1,11 @@
 #pragma once
 // The idle handles of one owner drawn as one mesh instead of a draw each: at the overview's
 // smallest zoom a strip shows a handle on every measure's end bar line, hundreds of them, all of
-// one colour and one depth. Each frame, after the owner has placed its handles, `update` takes
-// every idle handle that is shown under `parent` at the parent's own depth and in its layer,
-// bakes its quad into the batch's mesh (made again only when a quad moved) and takes the mesh
-// off the handle's node, which stays for hit tests. A handle that is hovered, dragged or hidden,
-// or that stands elsewhere, keeps its own draw.
+// one colour and one depth. Each frame, after the owner has placed its handles, the batch takes
+// (`begin`, `add`, `finish`) every idle handle that is shown under `parent` at the parent's own depth and in
+// its layer, bakes its quad into the batch's mesh (made again only when a quad moved) and takes the mesh off
+// the handle's node, which stays for hit tests. A handle that is hovered, dragged or hidden, or that stands
+// elsewhere, keeps its own draw.
 //
 // The picture is the same: the handles share the colour and alpha of the idle state, so where
 // they overlap the blend comes out the same in any order, and the batch sorts where they sorted
@@ -52,6 +52,8 @@ class DraggableBatch {
     const std::shared_ptr<brisel::Node>& getNode() const { return node; }
 
   private:
+    // Every handle of the last mesh draws on its own again.
+    void unbatchAll();
     // The node and every node above it up to the parent are shown and still in the tree: the
     // batcher collects it whenever it collects the parent.
     bool shownUnderParent(const brisel::Node& own) const;
