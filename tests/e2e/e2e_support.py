@@ -111,6 +111,8 @@ class Program:
                 self.process.wait(5)
             except subprocess.TimeoutExpired:
                 self.process.kill()
+                self.process.wait(5)
+        self.reader.join(5)  # the last lines (a sanitizer's report at exit) are read to the end
         with open(path, "w") as log:
             log.write("\n".join(self.text()) + "\n")
 

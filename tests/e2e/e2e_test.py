@@ -262,9 +262,8 @@ def step_exit_with_question(root, server):
                 raise StepFailed(f"the program did not end within {3 * TIMEOUT_SCALE} s of Exit with the chooser {state}")
             check(status == 0, f"exit status {status}")
         finally:
-            if program.process.poll() is None:
-                program.process.kill()
-                program.process.wait(5)
+            # A sanitizer's report at exit is in this output, not in the main run's.
+            program.end_and_keep_log(os.path.join(ARTEFACTS, f"exit-question-{int(cancel_first)}.log"))
 
 
 def step_exit(program, home):
