@@ -37,6 +37,7 @@ if [ ! -s "$xvfb_display_file" ]; then
 fi
 export DISPLAY=":$(head -n 1 "$xvfb_display_file")"
 echo "== X server for the window tests on $DISPLAY"
+echo "== free disk space beside the checkout: $(df -h --output=avail . | tail -n 1 | tr -d ' ')"
 
 # Sanitizer reports from the desktop libraries themselves (GTK, GLib, fontconfig, Pango, X11,
 # Mesa) are suppressed; see the files for why.
@@ -47,6 +48,13 @@ configure() {  # configure <dir> <extra cmake args...>
     local dir=$1
     shift
     cmake -S "$root" -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
+}
+
+# The four build trees together take about 9 GB. A clean clone under CI never builds again, so
+# there a stage's tree is thrown away once its tests have passed: the disk then holds one or
+# two trees at a time. Elsewhere the trees stay for the next incremental build.
+drop_tree() {  # drop_tree <dir>
+    if [ "${CI:-}" = "true" ]; then rm -rf "$1"; fi
 }
 
 run_tests() {  # run_tests <dir> [ctest args...]
@@ -71,6 +79,7 @@ cmake --build build/test -j "$jobs"
 run_tests build/test
 
 if [ "${1:-}" = "--quick" ]; then exit 0; fi
+drop_tree build/test
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSV_SANITIZE=ON -DSV_BENCH=OFF -DSV_WERROR=ON
@@ -81,6 +90,7 @@ cmake --build build/asan -j "$jobs"
 # cause is found; a test that fails twice still fails the stage.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions=$lsan_suppressions run_tests build/asan --repeat until-pass:2
+drop_tree build/asan
 
 echo "== ThreadSanitizer (the whole suite, the end-to-end test included)"
 configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSV_TSAN=ON -DSV_BENCH=OFF
@@ -88,6 +98,7 @@ cmake --build build/tsan -j "$jobs"
 tsan_started=$(date +%s)
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$tsan_suppressions run_tests build/tsan
 echo "== the suite under ThreadSanitizer took $(($(date +%s) - tsan_started)) s"
+drop_tree build/tsan
 
 echo "== fuzz targets (each replays its seeds, then fuzzes ${SV_FUZZ_SECONDS:-30} s)"
 CC=clang CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_FUZZ=ON -DSV_TESTS=OFF -DSV_BENCH=OFF
