@@ -1,6 +1,7 @@
 #include "hud/DraggableBatch.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/context/AppContext.h"
 #include "engine/core/Cache.h"
@@ -27,6 +28,20 @@ bool holds(const Node& node, const Node& child) {
     for (const auto& entry : node.getChildren())
         if (entry.get() == &child) return true;
     return false;
+}
+
+// The handles' places against the first handle may come out a float's rounding apart from
+// frame to frame while they all scroll together; that far (well under the rasteriser's sub-pixel
+// step) the last mesh still stands.
+constexpr float kPlaceSlack = 1.0f / 1024;
+
+bool samePlaces(const std::vector<brisel::Vector3f>& a, const std::vector<brisel::Vector3f>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i].x - b[i].x) > kPlaceSlack || std::abs(a[i].y - b[i].y) > kPlaceSlack ||
+            a[i].z != b[i].z)
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -94,9 +109,11 @@ void DraggableBatch::add(const std::shared_ptr<Draggable>& handle) {
     const Matrix4f& frame = parent->getWorldMatrix();
     // The batch sorts by the parent's depth: a handle standing deeper or shallower sorts apart.
     if (!translationOnly(at) || !translationOnly(frame) || at.m[11] != frame.m[11]) return;
+    if (batched.empty()) anchor = {at.m[3], at.m[7], 0};
+    const float dx = at.m[3] - anchor.x;
+    const float dy = at.m[7] - anchor.y;
     const auto first = static_cast<uint32_t>(positions.size());
-    for (const brisel::Vector3f& p : mesh->positions)
-        positions.push_back({p.x + at.m[3], p.y + at.m[7], p.z});
+    for (const brisel::Vector3f& p : mesh->positions) positions.push_back({p.x + dx, p.y + dy, p.z});
     texcoords.insert(texcoords.end(), mesh->texcoords.begin(), mesh->texcoords.end());
     for (const uint32_t i : mesh->indices) indices.push_back(first + i);
     handle->setBatched(true);
@@ -105,11 +122,11 @@ void DraggableBatch::add(const std::shared_ptr<Draggable>& handle) {
 
 void DraggableBatch::finish() {
     if (!node) return;
-    // The node stands at the world's origin in x and y and at the parent's depth, so that the
-    // quads, in world x and y, land where the handles' own draws put them.
+    // The node stands at the first handle in x and y and at the parent's depth, so that the
+    // quads, placed from the first handle, land where the handles' own draws put them.
     const Matrix4f& frame = parent->getWorldMatrix();
-    node->setPosition(-frame.m[3], -frame.m[7], 0);
-    if (positions == madePositions && indices == madeIndices) return;
+    node->setPosition(anchor.x - frame.m[3], anchor.y - frame.m[7], 0);
+    if (indices == madeIndices && samePlaces(positions, madePositions)) return;
     madePositions = positions;
     madeIndices = indices;
     if (positions.empty()) {

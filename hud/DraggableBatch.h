@@ -2,14 +2,15 @@
 // The idle handles of one owner drawn as one mesh instead of a draw each: at the overview's
 // smallest zoom a strip shows a handle on every measure's end bar line, hundreds of them, all of
 // one colour and one depth. Each frame, after the owner has placed its handles, the batch takes
-// (`begin`, `add`, `finish`) every idle handle that is shown under `parent` at the parent's own depth and in
-// its layer, bakes its quad into the batch's mesh (made again only when a quad moved) and takes the mesh off
-// the handle's node, which stays for hit tests. A handle that is hovered, dragged or hidden, or that stands
+// (`begin`, `add`, `finish`) every idle handle that is shown under `parent` at the parent's own
+// depth and in its layer, bakes its quad into the batch's mesh (made again only when a quad moved
+// against the others: a scroll moves only the batch's node) and takes the mesh off the handle's
+// node, which stays for hit tests. A handle that is hovered, dragged or hidden, or that stands
 // elsewhere, keeps its own draw.
 //
 // The picture is the same: the handles share the colour and alpha of the idle state, so where
 // they overlap the blend comes out the same in any order, and the batch sorts where they sorted
-// (its node sits at the parent's origin, as deep as they are).
+// (its node sits as deep as the parent, where they stand).
 //
 // Thread safety: rendering thread only. The destructor may run anywhere: it hands the node to
 // the rendering thread.
@@ -66,7 +67,10 @@ class DraggableBatch {
     std::vector<const brisel::Node*> parentChildren;
     // The handles of the mesh being made (of the last one after `finish`).
     std::vector<std::weak_ptr<Draggable>> batched;
-    // The mesh being made, in the parent's frame, and the last one made.
+    // The first handle's world x and y: the mesh is made in a frame at it, so that handles that
+    // all scroll together leave the mesh as it is and only move its node.
+    brisel::Vector3f anchor;
+    // The mesh being made, in the anchor's frame, and the last one made.
     std::vector<brisel::Vector3f> positions;
     std::vector<brisel::TexCoord> texcoords;
     std::vector<uint32_t> indices;

@@ -238,8 +238,8 @@ const std::vector<std::shared_ptr<Texture>>& Node::effectiveTextures() const {
 
 void Node::collect(RenderingBatcher& batcher) {
     if (!isVisible()) return;
-    std::shared_ptr<Node> self = shared_from_this();
-    if (mesh_) batcher.add(self);
+    // Most nodes of a big scene only group others: the shared pointer is made only for a drawable.
+    if (mesh_) batcher.add(shared_from_this());
     for (const auto& child : children) child->collect(batcher);
 }
 

@@ -214,5 +214,56 @@ TEST_F(DraggablesTest, IdleHandlesShownUnderTheParentDrawAsOneMeshWithTheSamePic
     EXPECT_TRUE(harness->allNear(112, 16, 128, 24, Rgba{255, 0, 0, 255}));
 }
 
+// A scroll moves every handle alike: the batch keeps its mesh and moves its node, and the picture
+// is still the one the handles draw on their own, at a fractional scroll too. A handle that moves
+// against the others makes the mesh again.
+TEST_F(DraggablesTest, HandlesScrolledTogetherKeepTheBatchMeshAndThePicture) {
+    Draggables set(view->stats);
+    const auto group = [&](float x) {
+        auto node = brisel::Node::createChild(view->root, 0);
+        node->setPosition(x, 0, 0);
+        return node;
+    };
+    const std::vector<std::shared_ptr<brisel::Node>> groups = {group(30), group(70), group(110)};
+    std::vector<std::shared_ptr<Draggable>> handles;
+    for (const auto& g : groups) {
+        handles.push_back(Draggable::create(harness->context, g, 0, 20, 20, 10, true, 0, {}, {}, {}));
+        set.add(handles.back());
+    }
+    set.update();
+    DraggableBatch batch(harness->context);
+    const auto drawBatched = [&] {
+        batch.begin(view->root);
+        for (const auto& h : handles) batch.add(h);
+        batch.finish();
+        harness->frame(*view);
+    };
+    drawBatched();
+    ASSERT_EQ(batch.handleCount(), 3u);
+    std::shared_ptr<brisel::Mesh> last = batch.getNode()->getMesh();
+    ASSERT_TRUE(last);
+
+    struct Step {
+        const char* what;
+        float x[3];
+        bool sameMesh;
+    } steps[] = {
+        {"all scrolled by whole pixels", {26, 66, 106}, true},
+        {"all scrolled by a fraction", {21.25f, 61.25f, 101.25f}, true},
+        {"one moved against the others", {21.25f, 65.25f, 101.25f}, false},
+    };
+    for (const Step& step : steps) {
+        for (size_t i = 0; i < groups.size(); ++i) groups[i]->setPosition(step.x[i], 0, 0);
+        drawBatched();
+        EXPECT_EQ(batch.getNode()->getMesh() == last, step.sameMesh) << step.what;
+        const std::vector<uint8_t> batched = harness->readFrame();
+        batch.clear();
+        harness->frame(*view);
+        EXPECT_TRUE(harness->readFrame() == batched) << step.what << ": the batched picture differs";
+        drawBatched();
+        last = batch.getNode()->getMesh();
+    }
+}
+
 }  // namespace
 }  // namespace marqo
