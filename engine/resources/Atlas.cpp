@@ -39,6 +39,38 @@ void readSpriteLine(std::string_view line, std::string& name, int32_t (&numbers)
     }
 }
 
+// The software rasteriser compiles a draw state per texture shape: a side of a power of two
+// takes other addressing code than any other side. Sprite atlases are padded (transparent, right
+// and bottom) to sides of powers of two, so that the sprites and glyphs of a frame share one
+// draw state whatever their images' sizes; a frame with N shapes would cost N compiles on a cold
+// shader cache. Sprite rectangles are measured against the padded size, so they name the same
+// pixels. A side beyond kMaxPaddedSide stays as it is.
+constexpr std::uint64_t kMaxPaddedSide = 4096;
+
+std::uint64_t nextPowerOfTwo(std::uint64_t side) {
+    std::uint64_t power = 1;
+    while (power < side) power <<= 1;
+    return power;
+}
+
+void padToPowerOfTwoSides(std::uint64_t& width, std::uint64_t& height, std::vector<uint8_t>& pixels,
+                          int bytesPerPixel) {
+    const std::uint64_t paddedWidth = nextPowerOfTwo(width);
+    const std::uint64_t paddedHeight = nextPowerOfTwo(height);
+    if (width == 0 || height == 0 || bytesPerPixel == 0 || (paddedWidth == width && paddedHeight == height) ||
+        paddedWidth > kMaxPaddedSide || paddedHeight > kMaxPaddedSide ||
+        pixels.size() != width * height * static_cast<std::uint64_t>(bytesPerPixel))
+        return;
+    const size_t row = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
+    const size_t paddedRow = static_cast<size_t>(paddedWidth) * static_cast<size_t>(bytesPerPixel);
+    std::vector<uint8_t> padded(paddedRow * static_cast<size_t>(paddedHeight), 0);
+    for (size_t y = 0; y < height; ++y)
+        std::memcpy(padded.data() + y * paddedRow, pixels.data() + y * row, row);
+    pixels = std::move(padded);
+    width = paddedWidth;
+    height = paddedHeight;
+}
+
 }  // namespace
 
 Atlas::Atlas() : id(Cache::takeId()) {}
@@ -55,6 +87,7 @@ std::shared_ptr<Atlas> Atlas::load(const std::shared_ptr<AssetManager>& assets, 
 
     auto atlas = std::make_shared<Atlas>();
     atlas->readPng(*assets, pngName);
+    padToPowerOfTwoSides(atlas->width, atlas->height, atlas->pixels, atlas->bytesPerPixel());
     atlas->readSpriteList(readAsset(*assets, metaName));
     cache->addAtlas(key, atlas);
     return atlas;

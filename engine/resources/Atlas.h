@@ -45,7 +45,9 @@ class Atlas : public std::enable_shared_from_this<Atlas> {
     // under "<ctx>|<assets id>|<png name>|<meta name>". Names are asset-relative UTF-8 with their
     // extensions. A missing asset throws FileNotFound and nothing is cached. A PNG that cannot be
     // decoded logs an error and gives an empty image whose sprites all have the rectangle 0, 0, 0, 0.
-    // Nothing is uploaded yet.
+    // The image is padded with transparent pixels, right and bottom, to sides of powers of two
+    // (up to 4096; the sprite rectangles are measured against the padded size). Nothing is
+    // uploaded yet.
     static std::shared_ptr<Atlas> load(const std::shared_ptr<AssetManager>& assets,
                                        const std::string& pngName, const std::string& metaName,
                                        std::uint64_t contextId);

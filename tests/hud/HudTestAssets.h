@@ -15,7 +15,7 @@
 
 namespace marqo::testing {
 
-// A material of the textured or text shader: its first lines, then every uniform it reads.
+// A material of the textured shader (sprites and text): its first lines, then every uniform it reads.
 inline std::string texturedMaterial(const std::string& name, const std::string& lines) {
     return "@" + name + "\n" + lines +
            "uniform color RGB 255 255 255\nuniform tex0 int 0\nuniform texUmin0 float 0\n"
@@ -37,7 +37,7 @@ uniform dragColor RGB 0 0 255
 
 )";
     const std::string sprite = "shader shaders/textured.vert shaders/textured.frag\n";
-    const std::string font = "shader shaders/textured.vert shaders/text.frag\nfont atlas fonts/sans\n";
+    const std::string font = "shader shaders/textured.vert shaders/textured.frag\nfont atlas fonts/sans\n";
     text += texturedMaterial("hud.button.background", sprite + "texture 0 atlas hud/test bg\n");
     text += texturedMaterial("test.icon", sprite + "texture 0 atlas hud/test icon\n");
     for (const char* name : {"test.font", "hud.playbackspeed.font", "hud.trackname.font"})

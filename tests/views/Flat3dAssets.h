@@ -26,7 +26,7 @@ inline std::string flat3dMaterials(const std::string& viewName) {
 define flatV shaders/flat.vert
 define flatF shaders/flat.frag
 define texV shaders/textured.vert
-define textF shaders/text.frag
+define texF shaders/textured.frag
 
 @)" + viewName + R"(.background.color
 shader %flatV %flatF
@@ -64,7 +64,7 @@ uniform texVrange0 float 1
     for (const char* font :
          {"marqo3d.fretboard.frets.font", "marqo3d.chord.frets.font", "marqo3d.chord.chordname.font"})
         out += std::string("\n@") + font +
-               "\nshader %texV %textF\nfont atlas fonts/sans\nuniform color RGB 255 255 255\nuniform tex0 "
+               "\nshader %texV %texF\nfont atlas fonts/sans\nuniform color RGB 255 255 255\nuniform tex0 "
                "int 0\n"
                "uniform texUmin0 float 0\nuniform texUrange0 float 1\nuniform texVmin0 float 0\n"
                "uniform texVrange0 float 1\n";

@@ -36,7 +36,7 @@ inline std::string stripTestMaterials(const std::string& p) {
 define flatV shaders/flat.vert
 define flatF shaders/flat.frag
 define texV shaders/textured.vert
-define textF shaders/text.frag
+define texF shaders/textured.frag
 
 @test.background.color
 shader %flatV %flatF
@@ -47,7 +47,7 @@ uniform color RGB 0 0 0
     };
     const auto font = [&](const std::string& name) {
         out += "\n@" + name +
-               "\nshader %texV %textF\nfont atlas fonts/sans\nuniform color RGB 255 255 255\nuniform tex0 "
+               "\nshader %texV %texF\nfont atlas fonts/sans\nuniform color RGB 255 255 255\nuniform tex0 "
                "int 0\n"
                "uniform texUmin0 float 0\nuniform texUrange0 float 1\nuniform texVmin0 float 0\n"
                "uniform texVrange0 float 1\n";

@@ -104,13 +104,14 @@ TEST(Atlas, TexturesOfSprites) {
     const auto atlas = Atlas::load(assets.manager(), "t.png", "t.meta", 0);
     EXPECT_EQ(atlas->getTexture("missing"), nullptr);
 
+    // The image is padded to 128 x 256; the sprite keeps its pixels and its size.
     const auto a = atlas->getTexture("a");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->atlas, atlas);
-    EXPECT_FLOAT_EQ(a->umin, 0.1f);
-    EXPECT_FLOAT_EQ(a->urange, 0.3f);
-    EXPECT_FLOAT_EQ(a->vmin, 0.1f);
-    EXPECT_FLOAT_EQ(a->vrange, 0.2f);
+    EXPECT_FLOAT_EQ(a->umin, 10.0f / 128);
+    EXPECT_FLOAT_EQ(a->urange, 30.0f / 128);
+    EXPECT_FLOAT_EQ(a->vmin, 20.0f / 256);
+    EXPECT_FLOAT_EQ(a->vrange, 40.0f / 256);
     EXPECT_FLOAT_EQ(a->width(), 30);
     EXPECT_FLOAT_EQ(a->height(), 40);
 
@@ -119,8 +120,47 @@ TEST(Atlas, TexturesOfSprites) {
     EXPECT_EQ(whole->urange, 1);
     EXPECT_EQ(whole->vmin, 0);
     EXPECT_EQ(whole->vrange, 1);
-    EXPECT_EQ(whole->width(), 100);
-    EXPECT_EQ(whole->height(), 200);
+    EXPECT_EQ(whole->width(), 128);
+    EXPECT_EQ(whole->height(), 256);
+}
+
+TEST(Atlas, SpriteAtlasesArePaddedToSidesOfPowersOfTwo) {
+    // Sprites of every atlas then share one draw state in the software rasteriser. The padding
+    // is transparent, right and bottom; a single image (drawn whole) is never padded.
+    struct Case {
+        uint32_t width, height;
+        uint64_t paddedWidth, paddedHeight;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 1},         {4, 2, 4, 2},       {3, 5, 4, 8},
+        {512, 353, 512, 512}, {4097, 1, 4097, 1},  // a side past 4096 leaves the image as it is
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.width) + " x " + std::to_string(c.height);
+        TempAssets assets;
+        assets.write("p.png", testing::plainPng(c.width, c.height));
+        assets.write("p.meta",
+                     "last " + std::to_string(c.width - 1) + " " + std::to_string(c.height - 1) + " 1 1\n");
+        const auto atlas = Atlas::load(assets.manager(), "p.png", "p.meta", 0);
+        ASSERT_EQ(atlas->width, c.paddedWidth) << what;
+        ASSERT_EQ(atlas->height, c.paddedHeight) << what;
+        ASSERT_EQ(atlas->pixels.size(), c.paddedWidth * c.paddedHeight * 4) << what;
+        const auto at = [&](uint64_t x, uint64_t y) {
+            return atlas->pixels[(y * c.paddedWidth + x) * 4 + 3];
+        };
+        EXPECT_EQ(at(c.width - 1, c.height - 1), 200) << what;  // the image's last pixel stays put
+        if (c.paddedWidth > c.width) {
+            EXPECT_EQ(at(c.width, 0), 0) << what;
+        }
+        if (c.paddedHeight > c.height) {
+            EXPECT_EQ(at(0, c.height), 0) << what;
+        }
+        const auto last = atlas->getTexture("last");
+        EXPECT_FLOAT_EQ(last->umin * static_cast<float>(c.paddedWidth), static_cast<float>(c.width - 1))
+            << what;
+        EXPECT_FLOAT_EQ(last->width(), 1) << what;
+        EXPECT_EQ(Atlas::loadSingle(assets.manager(), "p.png", 0)->width, c.width) << what;
+    }
 }
 
 TEST(Atlas, SetPixelWritesTheColourWordLowByteFirst) {

@@ -152,8 +152,9 @@ TEST_F(FontTest, OneMeshModeBuildsOneNodeWithTheAtlasRectangles) {
     ASSERT_EQ(mesh->vertexCount(), 8u);
     EXPECT_EQ(mesh->indices.size(), 12u);
     EXPECT_EQ(mesh->positions[5], (Vector3f{30, 0, 0}));  // B's far top corner
-    EXPECT_FLOAT_EQ(mesh->texcoords[5].u, 1.0f);
-    EXPECT_FLOAT_EQ(mesh->texcoords[1].u, 10.0f / 30.0f);
+    // The 30-pixel-wide atlas is padded to 32.
+    EXPECT_FLOAT_EQ(mesh->texcoords[5].u, 30.0f / 32.0f);
+    EXPECT_FLOAT_EQ(mesh->texcoords[1].u, 10.0f / 32.0f);
     EXPECT_EQ(node->getTextureAtlas(0), material->fontAtlas.get());
 
     font.mode = 5;

@@ -149,7 +149,7 @@ TEST_F(MaterialFileTest, ShaderAndFontLinesWithDefines) {
     ASSERT_TRUE(m->shader.get());
     EXPECT_EQ(m->shader->name(), "0|" + std::to_string(assets.manager()->id()) + "|files:s/a.vert|s/a.frag");
     ASSERT_TRUE(m->fontAtlas.get());
-    EXPECT_EQ(m->fontAtlas->width, 20u);
+    EXPECT_EQ(m->fontAtlas->width, 32u);  // 20 pixels, padded
     EXPECT_TRUE(errorLines(log).empty());
     // An undefined name gives the empty path: the asset manager cannot open it.
     EXPECT_THROW(load("@m\nshader %nothing s/a.frag\n", "m"), FileNotFound);
@@ -178,7 +178,7 @@ TEST_F(MaterialFileTest, TextureSlots) {
         EXPECT_EQ(errorLines(log).size(), c.errors) << c.lines;
     }
     auto m = load("@m\ntexture 0 atlas atl g2\n", "m");
-    EXPECT_FLOAT_EQ(m->textures[0]->umin, 0.5f);
+    EXPECT_FLOAT_EQ(m->textures[0]->umin, 10.0f / 32.0f);  // of the 20-pixel image padded to 32
     EXPECT_FLOAT_EQ(m->textures[0]->width(), 10.0f);
 }
 

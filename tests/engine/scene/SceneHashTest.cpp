@@ -34,8 +34,8 @@ constexpr int kSceneWidth = 320;
 constexpr int kSceneHeight = 200;
 
 // The frame after the scene pass, and after the HUD pass drawn over it.
-constexpr std::uint64_t kSceneHash = 5176427623386932230ull;
-constexpr std::uint64_t kHudHash = 5977555363954443519ull;
+constexpr std::uint64_t kSceneHash = 1478918006162255409ull;
+constexpr std::uint64_t kHudHash = 5909571690360352796ull;
 
 // 64-bit FNV-1a of the bytes.
 std::uint64_t fnv1a(const std::vector<unsigned char>& bytes) {
