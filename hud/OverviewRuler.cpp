@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <functional>
 
 #include "app/context/AppContext.h"
 #include "audio/TimeZoomController.h"
@@ -154,15 +153,10 @@ void OverviewRuler::merge(const std::vector<std::shared_ptr<brisel::Node>>& cont
         drawsOneColour);
     // A drawable node whose shader has no merged form leaves everything drawn node by node.
     bool whole = true;
-    const std::function<void(const brisel::Node&, const brisel::Matrix4f&)> bake =
-        [&](const brisel::Node& member, const brisel::Matrix4f& toFrame) {
-            if (!member.isVisible()) return;
-            if (member.getMesh() && !merger.add(member, toFrame)) whole = false;
-            for (const auto& child : member.getChildren()) bake(*child, toFrame * child->getLocalMatrix());
-        };
     for (const auto& container : containers)
         for (const auto& member : container->getChildren())
-            bake(*member, container->getLocalMatrix() * member->getLocalMatrix());
+            if (!merger.addTree(*member, container->getLocalMatrix() * member->getLocalMatrix()))
+                whole = false;
     for (const auto& container : containers) container->setVisible(!whole);
     if (!whole) return;
     mergedNodes = merger.build(node);

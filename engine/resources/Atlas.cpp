@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <locale>
 #include <sstream>
@@ -47,16 +48,10 @@ void readSpriteLine(std::string_view line, std::string& name, int32_t (&numbers)
 // pixels. A side beyond kMaxPaddedSide stays as it is.
 constexpr std::uint64_t kMaxPaddedSide = 4096;
 
-std::uint64_t nextPowerOfTwo(std::uint64_t side) {
-    std::uint64_t power = 1;
-    while (power < side) power <<= 1;
-    return power;
-}
-
 void padToPowerOfTwoSides(std::uint64_t& width, std::uint64_t& height, std::vector<uint8_t>& pixels,
                           int bytesPerPixel) {
-    const std::uint64_t paddedWidth = nextPowerOfTwo(width);
-    const std::uint64_t paddedHeight = nextPowerOfTwo(height);
+    const std::uint64_t paddedWidth = std::bit_ceil(width);
+    const std::uint64_t paddedHeight = std::bit_ceil(height);
     if (width == 0 || height == 0 || bytesPerPixel == 0 || (paddedWidth == width && paddedHeight == height) ||
         paddedWidth > kMaxPaddedSide || paddedHeight > kMaxPaddedSide ||
         pixels.size() != width * height * static_cast<std::uint64_t>(bytesPerPixel))

@@ -246,10 +246,12 @@ void MeshMerger::joinRectRuns(Group& g) {
     g.indices = std::move(kept);
 }
 
-void MeshMerger::addTree(const Node& node, const Matrix4f& toFrame) {
-    if (!node.isVisible()) return;
-    add(node, toFrame);
-    for (const auto& child : node.getChildren()) addTree(*child, toFrame * child->getLocalMatrix());
+bool MeshMerger::addTree(const Node& node, const Matrix4f& toFrame) {
+    if (!node.isVisible()) return true;
+    bool whole = !node.getMesh() || add(node, toFrame);
+    for (const auto& child : node.getChildren())
+        if (!addTree(*child, toFrame * child->getLocalMatrix())) whole = false;
+    return whole;
 }
 
 std::vector<std::shared_ptr<Node>> MeshMerger::build(const std::shared_ptr<Node>& parent) {

@@ -46,8 +46,9 @@ class MeshMerger {
     // when the node draws nothing or its shader has no merged form (nothing was taken).
     bool add(const Node& node, const Matrix4f& toFrame);
     // Bakes every visible drawable node of the subtree (`node` included), `toFrame` being `node`'s
-    // matrix into the frame.
-    void addTree(const Node& node, const Matrix4f& toFrame);
+    // matrix into the frame. False when a visible node with a mesh was left out (its shader has
+    // no merged form): the merged meshes then lack it.
+    bool addTree(const Node& node, const Matrix4f& toFrame);
     // One node per group, children of `parent` (none when nothing was added); the groups empty.
     std::vector<std::shared_ptr<Node>> build(const std::shared_ptr<Node>& parent);
 

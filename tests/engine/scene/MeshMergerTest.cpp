@@ -24,8 +24,8 @@ struct Kit {
 
     // A unit quad scaled to w x h at (x, y, z) in the colour (r, g, b, a).
     std::shared_ptr<Node> quad(float w, float h, float x, float y, float z, Vector4f colour,
-                               int32_t flags = 0) {
-        auto node = Node::createChild(root, flags);
+                               int32_t flags = 0, const std::shared_ptr<Node>& parent = nullptr) {
+        auto node = Node::createChild(parent ? parent : root, flags);
         node->setMesh(MeshBuilder().unitXY(0));
         node->setShader(flat);
         node->setUniform(Uniform("color", colour), false);
@@ -115,6 +115,31 @@ TEST(MeshMergerTest, NodesWithoutAMergedShaderOrAMeshAreNotTaken) {
     EXPECT_FALSE(kit.merger.add(*other, other->getLocalMatrix()));
     EXPECT_FALSE(kit.merger.add(*empty, empty->getLocalMatrix()));
     EXPECT_TRUE(kit.merger.build(kit.root).empty());
+}
+
+// A tree is taken whole unless a shown drawable in it has no merged form; a hidden one, with what
+// is under it, and a node without a mesh do not count.
+TEST(MeshMergerTest, ATreeSaysWhetherEveryShownDrawableWasTaken) {
+    struct Case {
+        const char* name;
+        bool unmergeableChild, childHidden;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"every drawable mergeable", false, false, true},
+        {"a shown drawable without a merged form", true, false, false},
+        {"that drawable hidden", true, true, true},
+    };
+    for (const Case& c : cases) {
+        Kit kit;
+        auto group = Node::createChild(kit.root, 0);  // no mesh of its own
+        auto first = kit.quad(1, 1, 0, 0, 0, {1, 1, 1, 1}, 0, group);
+        auto child = kit.quad(1, 1, 2, 0, 0, {1, 1, 1, 1}, 0, first);
+        if (c.unmergeableChild) child->setShader(kit.unmergeable);
+        child->setVisible(!c.childHidden);
+        EXPECT_EQ(kit.merger.addTree(*group, group->getLocalMatrix()), c.whole) << c.name;
+        EXPECT_EQ(kit.merger.groupCount(), 1u) << c.name;  // the mergeable quad was taken either way
+    }
 }
 
 // One drawn rectangle of a merged mesh: a block of six indices, its box and colour.
