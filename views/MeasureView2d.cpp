@@ -226,6 +226,8 @@ void MeasureView2d::createDurations(Measure& m, uint64_t lyricLine) {
             tremoloMark(tremoloStart, tremoloEnd);
             tremoloStart = tremoloEnd = 0;
         }
+        const auto latest = latestEvent.lock();
+        if (!latest || event->positionTicks >= latest->positionTicks) latestEvent = event;
         auto view = std::make_shared<EventView2d>(event, self, context, timeZoom);
         view->build(node, *config, lyricLine, index < rooms.size() ? rooms[index] : -1.0f);
         ++index;
@@ -258,10 +260,15 @@ void MeasureView2d::clear() {
         node.reset();
     }
     eventViews.clear();
+    latestEvent.reset();
 }
 
 void MeasureView2d::playRange(int64_t fromMs, int64_t toMs,
                               const std::shared_ptr<brisel::Animator>& animator) {
+    // A note begins with its tie's first note, never after its own event, and a measure's times
+    // grow with the position in it: once playback is past the latest event's beginning, nothing
+    // here can begin inside the range.
+    if (const auto latest = latestEvent.lock(); latest && latest->getBeginMs() <= fromMs) return;
     for (const auto& view : eventViews) {
         if (view->getTieOriginBeginMs() > toMs) break;
         if (view->getTiedEndMs() >= fromMs) view->playRange(fromMs, toMs, animator, *config);

@@ -29,6 +29,7 @@ class Node;
 namespace marqo {
 
 struct AppContext;
+class Event;
 class EventView2d;
 class Measure;
 class TimeZoomController;
@@ -75,6 +76,10 @@ class MeasureView2d : public std::enable_shared_from_this<MeasureView2d> {
     void build(Measure& m);
     void createDurations(Measure& m, uint64_t lyricLine);
     void stringLines(Measure& m);
+
+    // The measure's event that begins last (the largest position in the measure): no note of the
+    // measure begins after it, so playback past its beginning skips the measure whole.
+    std::weak_ptr<Event> latestEvent;
 };
 
 }  // namespace marqo

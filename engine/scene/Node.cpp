@@ -116,6 +116,10 @@ void Node::setLayer(int32_t value, bool recursive) {
 }
 
 void Node::setPosition(float px, float py, float pz) {
+    // Views place their nodes every frame; a node left where it was keeps its subtree's world
+    // matrices (invalidating walks the whole subtree).
+    const Matrix4f& m = localMatrix_;
+    if (m.m[3] == px && m.m[7] == py && m.m[11] == pz) return;
     localMatrix_.setTranslation(px, py, pz);
     invalidate();
 }

@@ -80,6 +80,14 @@ TEST(NodeTest, WorldMatricesFollowAncestorMoves) {
     EXPECT_FLOAT_EQ(grandchild->worldX, 32);
     EXPECT_FLOAT_EQ(grandchild->worldMatrix.get().m[0], 2);
     EXPECT_FLOAT_EQ(root->x, 30);
+    // Placing a node where it stands changes nothing; a move along any one axis still reaches
+    // the descendants.
+    root->setPosition(30, 0, 0);
+    EXPECT_FLOAT_EQ(grandchild->worldX, 32);
+    for (const Vector3f& to : {Vector3f{31, 0, 0}, Vector3f{31, 4, 0}, Vector3f{31, 4, 5}}) {
+        root->setPosition(to.x, to.y, to.z);
+        EXPECT_EQ(grandchild->getWorldMatrix().getTranslation(), (Vector3f{to.x + 2, to.y + 2, to.z + 2}));
+    }
 }
 
 TEST(NodeTest, SetScaleDiscardsRotationAndKeepsTranslation) {
