@@ -180,7 +180,14 @@ void OverviewTrackView::updateDraggables(Draggables& draggables) {
     const int lift = -2 * static_cast<int>(config.lineDistance);
     for (size_t i = 0; i < measureViews.size() && i < t->measures.size(); ++i) {
         const auto group = measureViews[i]->endGroup.lock();
-        if (!group || !group->isVisible()) continue;
+        if (!group) {
+            // The measure view was cleared (a zoom or an edit) and is not built again yet: its
+            // handle would hang under nodes gone from the scene, unseen at its last place but
+            // still taking presses there. A new one is made when the measure is built again.
+            endLockHandles[i].reset();
+            continue;
+        }
+        if (!group->isVisible()) continue;
         if (endLockHandles[i]) {
             endLockHandles[i]->place(group, 0, lift, kHandleDepth);
             continue;

@@ -255,6 +255,31 @@ TEST_F(OverviewTest, EndLockDraggedFarLeftOfItsMeasureKeepsEveryLengthPositive) 
     for (const auto& header : document->measureHeaders) EXPECT_GT(header->lenMs.load(), 0);
 }
 
+// A zoom clears the strips' measures and builds again only those in view: the handle of a
+// measure now out of view is not drawn, and a press where it stood before the zoom must not take
+// it (it would lock the end of a measure the user cannot see).
+TEST_F(OverviewTest, AHandleWhoseMeasureLeftTheViewWithAZoomTakesNoPress) {
+    build(song(12));
+    view->timeZoom->value = 50;
+    view->invalidate();
+    frame();
+    frame();
+    // Measure 2 ends at 6000 ms: x 300 at 50 pixels per second.
+    ASSERT_TRUE(view->strips[0]->endLockHandles[2]);
+    const auto before = centre(view->strips[0]->endLockHandles[2]);
+    EXPECT_NEAR(before.x, 299, 1.0);
+    // At 400 pixels per second measure 2 spans x 1600 to 2400, far right of the view (and of
+    // what the strip builds); at x 300 stands no handle (measure 0 ends at x 800).
+    view->timeZoom->value = 400;
+    view->invalidate();
+    frame();
+    frame();
+    EXPECT_FALSE(view->draggables.findAt(static_cast<int>(before.x), static_cast<int>(before.y)));
+    leftDrag(static_cast<int>(before.x), static_cast<int>(before.y), 350, static_cast<int>(before.y));
+    for (const auto& header : document->measureHeaders) EXPECT_EQ(header->endLockMs.load(), 0);
+    EXPECT_FALSE(controllers->undoRedo->canUndo());
+}
+
 TEST_F(OverviewTest, AReleaseOffTheHandleClosesTheTransaction) {
     build(song());
     const auto c = centre(view->offsetHandle);
