@@ -40,6 +40,11 @@ std::shared_ptr<TimeZoomController> makeZoom(Config& config) {
     return TimeZoomController::create(b.initial, b.minimum, b.maximum);
 }
 
+// The backing track's offset, 0 without one.
+int32_t offsetFramesOf(const PcmTrack* pcm) {
+    return pcm != nullptr ? pcm->offsetFrames.load() : 0;
+}
+
 // A setting that divides or steps a loop: a value at or below 0 is replaced, with one warning.
 int positiveSetting(Config& config, Config::IntKey key, const char* path, int fallback) {
     const int value = config.getCachedInt(key);
@@ -192,6 +197,18 @@ void Overview::relayoutNow(const Rect& newRect) {
     }
 }
 
+Overview::WaveformSource Overview::waveformSourceNow(const std::shared_ptr<PcmTrack>& pcm) const {
+    return {true, pcm != nullptr, pcm, offsetFramesOf(pcm.get()), timeZoom->value};
+}
+
+bool Overview::waveformsShow(const std::shared_ptr<PcmTrack>& pcm) const {
+    const WaveformSource& source = waveformSource;
+    if (!source.made || source.hadTrack != (pcm != nullptr) || source.pixelsPerSecond != timeZoom->value)
+        return false;
+    // An expired pointer never equals a live track, even one made at the same address.
+    return !pcm || (source.track.lock() == pcm && source.offsetFrames == offsetFramesOf(pcm.get()));
+}
+
 void Overview::relayoutContent() {
     recalculateViews(verticalScroll);
     if (const auto track = document->getPcmTrack()) pcmDisplay.setTrack(track, false);
@@ -308,11 +325,17 @@ void Overview::update() {
     placeMarker(stopMarkerNode, stopMarker->position(), kMarkerDepth);
     stopMarkerNode->setVisible(stopMarker->enabled.load());
 
+    if (!waveformSource.made) waveformSource = waveformSourceNow(document->getPcmTrack());
     if (invalidated) {
-        pcmDisplay.setTrack(document->getPcmTrack(), true);
+        const auto pcm = document->getPcmTrack();
+        const bool waveformsStale = !waveformsShow(pcm);
+        if (waveformsStale) {
+            pcmDisplay.setTrack(pcm, true);
+            textureCache.clear();
+            waveformSource = waveformSourceNow(pcm);
+        }
         waveformBand.clear();
-        textureCache.clear();
-        for (const auto& strip : strips) strip->invalidate();
+        for (const auto& strip : strips) strip->invalidate(waveformsStale);
         relayoutContent();
         invalidated = false;
     }

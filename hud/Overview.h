@@ -103,6 +103,17 @@ class Overview : public DocumentViewGL, public UIControllerListener {
     PcmDisplay pcmDisplay;
     PcmTextureCache textureCache;
     PcmDisplayStrip waveformBand;
+    // What the waveforms were last made for. An invalidation that leaves all of it as it was (an
+    // edit of the tablature: every end-lock drag step is one) keeps the strips' waveforms, the
+    // peaks and the texture cache; anything else makes them again.
+    struct WaveformSource {
+        bool made = false;
+        bool hadTrack = false;
+        std::weak_ptr<PcmTrack> track;
+        int32_t offsetFrames = 0;
+        double pixelsPerSecond = 0;
+    };
+    WaveformSource waveformSource;
     int64_t scrollTimeMs = 0;
     float verticalScroll = 0;
     double horizontalScrollPos = 0;
@@ -121,6 +132,9 @@ class Overview : public DocumentViewGL, public UIControllerListener {
     int segmentSize = PcmDisplayStrip::kFallbackSegmentSize;
 
   private:
+    // True when the waveforms were made for `pcm` as it stands now, at the current zoom.
+    bool waveformsShow(const std::shared_ptr<PcmTrack>& pcm) const;
+    WaveformSource waveformSourceNow(const std::shared_ptr<PcmTrack>& pcm) const;
     void buildScene();
     void relayoutNow(const Rect& newRect);
     void setScrollTime(int64_t ms);

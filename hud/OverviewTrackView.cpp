@@ -73,10 +73,10 @@ OverviewTrackView::~OverviewTrackView() {
     context->removeNode(std::move(waveformNode));
 }
 
-void OverviewTrackView::invalidate() {
+void OverviewTrackView::invalidate(bool withWaveform) {
     merged.clear();
     clearMeasures();
-    waveform.clear();
+    if (withWaveform) waveform.clear();
 }
 
 void OverviewTrackView::update(const std::shared_ptr<brisel::Node>& stripsNode, const Rect& viewRect,

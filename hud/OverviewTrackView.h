@@ -51,8 +51,8 @@ class OverviewTrackView : public StripTrackView {
                       std::shared_ptr<DocChangeController> docChange);
     ~OverviewTrackView();
 
-    // Clears every measure view and the waveform's segments.
-    void invalidate();
+    // Clears every measure view and, unless told to keep them, the waveform's segments.
+    void invalidate(bool withWaveform = true);
     // Once per frame: hidden while outside `viewRect` vertically; otherwise made, placed, its
     // visible measures shown, notes fired and handles placed. The waveform band follows in every
     // case.

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "document/model/Measure.h"
@@ -278,6 +279,36 @@ TEST_F(OverviewTest, AHandleWhoseMeasureLeftTheViewWithAZoomTakesNoPress) {
     leftDrag(static_cast<int>(before.x), static_cast<int>(before.y), 350, static_cast<int>(before.y));
     for (const auto& header : document->measureHeaders) EXPECT_EQ(header->endLockMs.load(), 0);
     EXPECT_FALSE(controllers->undoRedo->canUndo());
+}
+
+// An edit of the tablature (every end-lock drag step is one) leaves the backing track's waveform
+// as it was: the strips keep their waveform segments. A change of what the waveform shows makes
+// them again.
+TEST_F(OverviewTest, WaveformsAreMadeAgainOnlyWhenTheBackingTrackOrTheZoomChanged) {
+    const auto anotherTrack = [] { return testing::squareTrack(2, 8000, 20, 250, {8000, 16000}); };
+    struct Case {
+        const char* change;
+        std::function<void(Overview&, Document&)> apply;
+        bool remade;
+    } cases[] = {
+        {"an end lock", [](Overview&, Document& d) { d.measureHeaders[1]->endLockMs = 4500; }, false},
+        {"nothing but a notice", [](Overview&, Document&) {}, false},
+        {"the offset, by one frame", [](Overview&, Document& d) { d.pcmTrack->offsetFrames += 1; }, true},
+        {"the zoom", [](Overview& v, Document&) { v.timeZoom->value = 40; }, true},
+        {"another backing track", [&](Overview&, Document& d) { d.setPcmTrack(anotherTrack()); }, true},
+        {"no backing track", [](Overview&, Document& d) { d.setPcmTrack(nullptr); }, true},
+    };
+    for (const Case& c : cases) {
+        build(song());
+        ASSERT_FALSE(view->strips[0]->waveform.segments.empty());
+        const auto before = view->strips[0]->waveform.segments.front();
+        c.apply(*view, *document);
+        controllers->docChange->notify(controllers->docChange);
+        frame();
+        const auto& segments = view->strips[0]->waveform.segments;
+        const bool kept = !segments.empty() && segments.front() == before;
+        EXPECT_EQ(!kept, c.remade) << c.change;
+    }
 }
 
 TEST_F(OverviewTest, AReleaseOffTheHandleClosesTheTransaction) {
