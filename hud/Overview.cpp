@@ -102,6 +102,7 @@ Overview::Overview(std::shared_ptr<AppContext> context, const std::shared_ptr<Do
         strip->waveform.segmentSize = segmentSize;
         strips.push_back(std::move(strip));
     }
+    waveformSource = waveformSourceNow(document->getPcmTrack());
 }
 
 Overview::~Overview() {
@@ -198,13 +199,12 @@ void Overview::relayoutNow(const Rect& newRect) {
 }
 
 Overview::WaveformSource Overview::waveformSourceNow(const std::shared_ptr<PcmTrack>& pcm) const {
-    return {true, pcm != nullptr, pcm, offsetFramesOf(pcm.get()), timeZoom->value};
+    return {pcm != nullptr, pcm, offsetFramesOf(pcm.get()), timeZoom->value};
 }
 
 bool Overview::waveformsShow(const std::shared_ptr<PcmTrack>& pcm) const {
     const WaveformSource& source = waveformSource;
-    if (!source.made || source.hadTrack != (pcm != nullptr) || source.pixelsPerSecond != timeZoom->value)
-        return false;
+    if (source.hadTrack != (pcm != nullptr) || source.pixelsPerSecond != timeZoom->value) return false;
     // An expired pointer never equals a live track, even one made at the same address.
     return !pcm || (source.track.lock() == pcm && source.offsetFrames == offsetFramesOf(pcm.get()));
 }
@@ -325,7 +325,6 @@ void Overview::update() {
     placeMarker(stopMarkerNode, stopMarker->position(), kMarkerDepth);
     stopMarkerNode->setVisible(stopMarker->enabled.load());
 
-    if (!waveformSource.made) waveformSource = waveformSourceNow(document->getPcmTrack());
     if (invalidated) {
         const auto pcm = document->getPcmTrack();
         const bool waveformsStale = !waveformsShow(pcm);
@@ -334,7 +333,7 @@ void Overview::update() {
             textureCache.clear();
             waveformSource = waveformSourceNow(pcm);
         }
-        waveformBand.clear();
+        // The band above the strips is made again by relayoutContent in any case.
         for (const auto& strip : strips) strip->invalidate(waveformsStale);
         relayoutContent();
         invalidated = false;

@@ -107,7 +107,6 @@ class Overview : public DocumentViewGL, public UIControllerListener {
     // edit of the tablature: every end-lock drag step is one) keeps the strips' waveforms, the
     // peaks and the texture cache; anything else makes them again.
     struct WaveformSource {
-        bool made = false;
         bool hadTrack = false;
         std::weak_ptr<PcmTrack> track;
         int32_t offsetFrames = 0;
