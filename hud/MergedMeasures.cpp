@@ -1,10 +1,17 @@
 #include "hud/MergedMeasures.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <unordered_set>
 
 #include "app/context/AppContext.h"
+#include "engine/resources/Atlas.h"
+#include "engine/resources/Mesh.h"
+#include "engine/resources/Texture.h"
 #include "engine/scene/MeshMerger.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/TexturePass.h"
 #include "hud/MergedShaders.h"
 #include "views/EventView2d.h"
 #include "views/MeasureView2d.h"
@@ -19,6 +26,45 @@ using brisel::Node;
 
 // A shown bar sits this much in front of its merged copy, so that it is sorted and drawn after it.
 constexpr float kShownBarLift = 0.001f;
+
+// The rectangle the merged meshes under `chunk` cover, in its frame; empty when they cover none.
+struct Bounds {
+    float left = std::numeric_limits<float>::max();
+    float top = std::numeric_limits<float>::max();
+    float right = std::numeric_limits<float>::lowest();
+    float bottom = std::numeric_limits<float>::lowest();
+    bool empty() const { return right < left || bottom < top; }
+};
+
+Bounds meshBounds(const Node& chunk) {
+    Bounds b;
+    for (const auto& child : chunk.getChildren()) {
+        const auto& mesh = child->getMesh();
+        if (!mesh || !child->isVisible()) continue;
+        const Matrix4f& m = child->getLocalMatrix();
+        for (const auto& p : mesh->positions) {
+            const float x = m.m[0] * p.x + m.m[1] * p.y + m.m[2] * p.z + m.m[3];
+            const float y = m.m[4] * p.x + m.m[5] * p.y + m.m[6] * p.z + m.m[7];
+            b.left = std::min(b.left, x);
+            b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y);
+            b.bottom = std::max(b.bottom, y);
+        }
+    }
+    return b;
+}
+
+// A quad of width x height pixels from the origin, showing the whole texture of a picture drawn
+// by TexturePass (whose first row is the picture's bottom row).
+std::shared_ptr<brisel::Mesh> pictureQuad(float width, float height) {
+    // The corners in the order of the engine's flat quads, so the pass's culling keeps them.
+    return std::make_shared<brisel::Mesh>(
+        "picture:quad",
+        std::vector<brisel::Vector3f>{{0, 0, 0}, {width, 0, 0}, {width, height, 0}, {0, height, 0}},
+        std::vector<brisel::Vector3f>(4, {0, 0, 1}),
+        std::vector<brisel::TexCoord>{{0, 1}, {1, 1}, {1, 0}, {0, 0}},
+        std::vector<uint32_t>{0, 1, 2, 0, 2, 3});
+}
 
 struct Absorber {
     brisel::MeshMerger& merger;
@@ -64,8 +110,10 @@ MergedMeasures::~MergedMeasures() {
 }
 
 void MergedMeasures::clear() {
-    for (Chunk& chunk : chunks)
+    for (Chunk& chunk : chunks) {
         if (chunk.node) context->removeNode(std::move(chunk.node));
+        if (chunk.picture) context->removeNode(std::move(chunk.picture));
+    }
     chunks.clear();
     chunkedFront = nullptr;
     chunkedCount = 0;
@@ -77,12 +125,71 @@ size_t MergedMeasures::builtChunkCount() const {
     return n;
 }
 
+size_t MergedMeasures::pictureCount() const {
+    size_t n = 0;
+    for (const Chunk& chunk : chunks) n += chunk.picture ? 1 : 0;
+    return n;
+}
+
+void MergedMeasures::drawPicture(Chunk& chunk, const std::shared_ptr<Node>& stripNode, double originX,
+                                 double originY, brisel::TexturePass& pass) {
+    const Bounds b = meshBounds(*chunk.node);
+    if (b.empty()) {
+        chunk.noPicture = true;
+        return;
+    }
+    // A pixel of margin all round: a line's rasterised pixels may reach half a pixel past the
+    // vertices' rectangle.
+    const double left = std::floor(originX + b.left) - 1;
+    const double top = std::floor(originY + b.top) - 1;
+    const double width = std::ceil(originX + b.right) + 1 - left;
+    const double height = std::ceil(originY + b.bottom) + 1 - top;
+    if (width > pass.maxSide() || height > pass.maxSide()) {
+        chunk.noPicture = true;
+        return;
+    }
+    size_t triangles = 0;
+    for (const auto& child : chunk.node->getChildren())
+        if (const auto& mesh = child->getMesh()) triangles += mesh->indices.size() / 3;
+    if (width * height > static_cast<double>(triangles) * picturePixelsPerTriangle) {
+        chunk.noPicture = true;
+        return;
+    }
+    auto atlas = std::make_shared<brisel::Atlas>();
+    atlas->width = static_cast<std::uint64_t>(width);
+    atlas->height = static_cast<std::uint64_t>(height);
+    atlas->channelsKind = brisel::Atlas::kRgba;
+    Matrix4f toPicture;
+    toPicture.m[3] = static_cast<float>(-left);
+    toPicture.m[7] = static_cast<float>(-top);
+    chunk.node->setVisible(true);
+    if (!pass.draw(*chunk.node, toPicture, *atlas)) {
+        chunk.noPicture = true;
+        return;
+    }
+    chunk.picture = Node::createChild(stripNode, Node::kTransparent);
+    chunk.picture->setMaterial(context->getMaterial("picture"), false);
+    chunk.picture->setMesh(pictureQuad(static_cast<float>(width), static_cast<float>(height)));
+    chunk.picture->setTexture(0, atlas->getWholeTexture());
+    chunk.drawnX = originX;
+    chunk.drawnY = originY;
+    chunk.pictureX = left;
+    chunk.pictureY = top;
+}
+
+void MergedMeasures::dropPicture(Chunk& chunk) {
+    if (chunk.picture) context->removeNode(std::move(chunk.picture));
+}
+
 void MergedMeasures::partition(const std::vector<std::shared_ptr<MeasureView2d>>& views) {
     chunks.clear();
     float width = 0;
     for (size_t i = 0; i < views.size(); ++i) {
         if (chunks.empty() || width >= kChunkWidth) {
-            chunks.push_back({i, i, nullptr});
+            Chunk chunk;
+            chunk.first = i;
+            chunk.last = i;
+            chunks.push_back(std::move(chunk));
             width = 0;
         }
         chunks.back().last = i;
@@ -128,7 +235,8 @@ void MergedMeasures::build(Chunk& chunk, const std::shared_ptr<Node>& stripNode,
 }
 
 void MergedMeasures::update(const std::shared_ptr<Node>& stripNode,
-                            const std::vector<std::shared_ptr<MeasureView2d>>& views, const Rect& visible) {
+                            const std::vector<std::shared_ptr<MeasureView2d>>& views, const Rect& visible,
+                            brisel::TexturePass* pictures) {
     if (views.empty()) {
         clear();
         return;
@@ -137,18 +245,44 @@ void MergedMeasures::update(const std::shared_ptr<Node>& stripNode,
         clear();
         partition(views);
     }
+    const Matrix4f& strip = stripNode->getWorldMatrix();
     for (Chunk& chunk : chunks) {
         const Rect& first = views[chunk.first]->rect;
         const float right = views[chunk.last]->rect.right;
         const bool inView = !(visible.right < first.left || right < visible.left);
-        if (inView) {
-            if (!chunk.node) build(chunk, stripNode, views);
-            chunk.node->setVisible(true);
-            chunk.node->setPosition(first.left, first.top, 0);
-        } else if (chunk.node) {
-            chunk.node->setVisible(false);
-        }
+        if (inView && !chunk.node) build(chunk, stripNode, views);
         for (size_t i = chunk.first; i <= chunk.last; ++i) views[i]->updateVisibility(stripNode, visible);
+        if (!inView) {
+            if (chunk.node) chunk.node->setVisible(false);
+            dropPicture(chunk);
+            continue;
+        }
+        chunk.node->setPosition(first.left, first.top, 0);
+        const double originX = double{strip.m[3]} + first.left;
+        const double originY = double{strip.m[7]} + first.top;
+        // A picture whose texture was forgotten (a new GL context) is drawn again.
+        if (chunk.picture && chunk.picture->getTextureAtlas(0) &&
+            chunk.picture->getTextureAtlas(0)->texture == 0)
+            dropPicture(chunk);
+        if (!chunk.picture && pictures && !chunk.noPicture)
+            drawPicture(chunk, stripNode, originX, originY, *pictures);
+        if (!chunk.picture) {
+            chunk.node->setVisible(true);
+            continue;
+        }
+        chunk.node->setVisible(false);
+        // The picture moves by whole pixels; what stays a node in the chunk moves with it.
+        const double shiftX = std::round(originX - chunk.drawnX);
+        const double shiftY = std::round(originY - chunk.drawnY);
+        chunk.picture->setPosition(static_cast<float>(chunk.pictureX + shiftX - strip.m[3]),
+                                   static_cast<float>(chunk.pictureY + shiftY - strip.m[7]), 0);
+        const auto offX = static_cast<float>(chunk.drawnX + shiftX - originX);
+        const auto offY = static_cast<float>(chunk.drawnY + shiftY - originY);
+        for (size_t i = chunk.first; i <= chunk.last; ++i) {
+            const MeasureView2d& view = *views[i];
+            if (view.node && view.node->isVisible())
+                view.node->setPosition(view.rect.left + offX, view.rect.top + offY, 0);
+        }
     }
 }
 

@@ -9,6 +9,13 @@
 // highlights it. A zoom change or an invalidation drops the chunks (the measure views are cleared
 // alongside); they build again when next in view.
 //
+// Given a texture pass, a chunk in view whose meshes are dense (at the smaller zooms, where a
+// measure is a few pixels wide) is drawn once into a picture (brisel::TexturePass) and then laid
+// as one quad instead of its merged meshes; the picture is dropped when the chunk leaves the view.
+// A picture lies on whole pixels: as the timeline scrolls it moves by whole pixels, and the
+// chunk's measure nodes (shown note bars, handles) move with it, so the chunk's edges stand at
+// most half a pixel from where its meshes would stand.
+//
 // Thread safety: rendering thread only. The destructor may run anywhere: it hands the chunk nodes
 // to the rendering thread.
 
@@ -20,6 +27,7 @@
 
 namespace brisel {
 class Node;
+class TexturePass;
 }  // namespace brisel
 
 namespace marqo {
@@ -40,23 +48,48 @@ class MergedMeasures {
     // Drops every chunk (their nodes leave the scene); the measure views are the owner's to clear.
     void clear();
     // Once per frame in place of each measure view's updateVisibility: builds the chunks that
-    // come into view, shows and places them, hides the others, and places the measure nodes.
+    // come into view, shows and places them (as pictures when `pictures` is given and they can
+    // be drawn so), hides the others, and places the measure nodes.
     void update(const std::shared_ptr<brisel::Node>& stripNode,
-                const std::vector<std::shared_ptr<MeasureView2d>>& views, const Rect& visible);
+                const std::vector<std::shared_ptr<MeasureView2d>>& views, const Rect& visible,
+                brisel::TexturePass* pictures = nullptr);
+
+    // A chunk is drawn as a picture when its meshes hold at least one triangle per this many
+    // pixels of the picture. On the software rasteriser a triangle of the overview's costs about
+    // as much as 90 pixels of a picture laid over the strip; with fewer triangles the meshes are
+    // drawn. Tests set it very large to draw every chunk as a picture.
+    double picturePixelsPerTriangle = 64;
 
     size_t chunkCount() const { return chunks.size(); }
     size_t builtChunkCount() const;
+    // Chunks shown as pictures now.
+    size_t pictureCount() const;
 
   private:
     struct Chunk {
         size_t first = 0;
         size_t last = 0;
         std::shared_ptr<brisel::Node> node;
+        // The chunk drawn into a texture, while in view; its texture's atlas is reached only
+        // through it, so that it is freed where the node is (on the rendering thread).
+        std::shared_ptr<brisel::Node> picture;
+        // Where the chunk's origin stood (world pixels) when its picture was drawn, and where the
+        // picture's top left corner stands then (whole pixels).
+        double drawnX = 0;
+        double drawnY = 0;
+        double pictureX = 0;
+        double pictureY = 0;
+        // No picture can be drawn of it (too large, or the pass failed): its meshes are drawn.
+        bool noPicture = false;
     };
 
     void partition(const std::vector<std::shared_ptr<MeasureView2d>>& views);
     void build(Chunk& chunk, const std::shared_ptr<brisel::Node>& stripNode,
                const std::vector<std::shared_ptr<MeasureView2d>>& views);
+    // Draws the chunk's meshes, placed at `origin` (world pixels), into a new picture.
+    void drawPicture(Chunk& chunk, const std::shared_ptr<brisel::Node>& stripNode, double originX,
+                     double originY, brisel::TexturePass& pass);
+    void dropPicture(Chunk& chunk);
 
     std::shared_ptr<AppContext> context;
     std::vector<Chunk> chunks;

@@ -113,6 +113,7 @@ Overview::~Overview() {
     heightHandle.reset();
     waveformBand.clear();
     strips.clear();
+    appContext->scheduler.runOrPost(1, [pass = std::move(measurePictures)] {});
 }
 
 void Overview::connectListeners() {
@@ -339,7 +340,8 @@ void Overview::update() {
         invalidated = false;
     }
     for (const auto& strip : strips)
-        strip->update(stripsNode, rect, draggables, pcmDisplay, textureCache, animator);
+        strip->update(stripsNode, rect, draggables, pcmDisplay, textureCache, animator,
+                      measurePictures.get());
     const int pcmH = pcmHeight();
     waveformBand.update(overview::saturateInt(pps * static_cast<double>(scrollTimeMs) / 1000),
                         Rect{rect.left, rect.top, rect.right, static_cast<float>(pcmH)}, pcmDisplay,

@@ -33,6 +33,7 @@
 #include "engine/core/RenderingState.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/RenderingBatcher.h"
+#include "engine/scene/TexturePass.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Scrollbar.h"
@@ -97,6 +98,8 @@ class Overview : public DocumentViewGL, public UIControllerListener {
     OverviewRuler ruler;
     std::shared_ptr<brisel::RenderingBatcher> batcher;
     std::shared_ptr<brisel::RenderingState> renderingState;
+    // Draws the strips' chunks of measures into pictures; its GL objects go on the rendering thread.
+    std::shared_ptr<brisel::TexturePass> measurePictures = std::make_shared<brisel::TexturePass>();
     std::shared_ptr<brisel::Node> root;
     std::shared_ptr<brisel::Node> waveformNode, rulerNode, stripsNode;
     std::shared_ptr<brisel::Node> currentMarker, startMarkerNode, stopMarkerNode;

@@ -81,7 +81,8 @@ void OverviewTrackView::invalidate(bool withWaveform) {
 
 void OverviewTrackView::update(const std::shared_ptr<brisel::Node>& stripsNode, const Rect& viewRect,
                                Draggables& draggables, PcmDisplay& display, PcmTextureCache& cache,
-                               const std::shared_ptr<brisel::Animator>& animator) {
+                               const std::shared_ptr<brisel::Animator>& animator,
+                               brisel::TexturePass* pictures) {
     const float d = config.lineDistance;
     if (rect.bottom < viewRect.top || viewRect.bottom < rect.top) {
         if (rootNode) rootNode->setVisible(false);
@@ -102,7 +103,7 @@ void OverviewTrackView::update(const std::shared_ptr<brisel::Node>& stripsNode, 
         }
         if (measureViews.empty()) rebuildMeasures();
         if (mergeMeasures)
-            merged.update(rootNode, measureViews, viewRect);
+            merged.update(rootNode, measureViews, viewRect, measurePictures ? pictures : nullptr);
         else {
             merged.clear();
             for (const auto& view : measureViews) view->updateVisibility(rootNode, viewRect);

@@ -25,6 +25,7 @@
 namespace brisel {
 class Animator;
 class Node;
+class TexturePass;
 }  // namespace brisel
 
 namespace marqo {
@@ -58,7 +59,7 @@ class OverviewTrackView : public StripTrackView {
     // case.
     void update(const std::shared_ptr<brisel::Node>& stripsNode, const Rect& viewRect, Draggables& draggables,
                 PcmDisplay& display, PcmTextureCache& cache,
-                const std::shared_ptr<brisel::Animator>& animator);
+                const std::shared_ptr<brisel::Animator>& animator, brisel::TexturePass* pictures = nullptr);
     void updateDraggables(Draggables& draggables);
     // Hands the placed handles to handleBatch.
     void batchDraggables();
@@ -76,6 +77,9 @@ class OverviewTrackView : public StripTrackView {
     // False draws every measure element as its own node, as the 2D views do (kept to compare the
     // two pictures); a change takes effect after `invalidate`.
     bool mergeMeasures = true;
+    // False draws the merged meshes each frame instead of pictures of them (kept to compare the
+    // two pictures); a change takes effect after `invalidate`.
+    bool measurePictures = true;
     // The idle handles, drawn as one mesh.
     DraggableBatch handleBatch;
     // False draws every handle on its own (kept to compare the two pictures).

@@ -5,8 +5,9 @@
 // - OverviewPlaying/default and /minimum: frames while the song plays (the harness clock moves
 //   16.7 ms per frame, so the timeline scrolls as playback makes it), at the default zoom and at
 //   the minimum zoom, beside the 2D view's frames of the song's busiest track in the same run:
-//   the 2D view, the overview drawing every measure element as its own node, and the overview
-//   with its strips' measures merged into a few meshes, each with its draws per frame. The first
+//   the 2D view, the overview drawing every measure element as its own node, the overview with
+//   its strips' measures merged into a few meshes, and the overview laying pictures of those
+//   meshes (drawn once per chunk in view), each with its draws per frame. The first
 //   frames that build the programs and the waveform are untimed.
 // - OverviewRevisit: the overview shown again five times (relaid out, invalidated, drawn), with
 //   the heap in use and the engine cache's atlases and meshes after each: a revisit replaces what
@@ -141,7 +142,8 @@ PlayedFrames play(testing::FrameHarness& harness, ViewGL& view, int frames, int6
 }
 
 // The 2D view, the overview drawing every measure element as its own node (as before the
-// merging) and the overview with merged strips, in turn over the same song while it plays.
+// merging), with merged strips, and with pictures of them, in turn over the same song while it
+// plays.
 void playFrames(benchmark::State& state, bool minimumZoom) {
     OverviewScene scene;
     if (!scene.error.empty()) {
@@ -167,8 +169,11 @@ void playFrames(benchmark::State& state, bool minimumZoom) {
     controls.current->update(0, 100, false);
 
     if (minimumZoom) view.timeZoom->value = view.timeZoom->minValue;
-    const auto overviewFrames = [&](bool merge) {
-        for (const auto& strip : view.strips) strip->mergeMeasures = merge;
+    const auto overviewFrames = [&](bool merge, bool pictures) {
+        for (const auto& strip : view.strips) {
+            strip->mergeMeasures = merge;
+            strip->measurePictures = pictures;
+        }
         view.invalidate();
         scene.controllers->current->update(0, 100, true);
         // Programs, atlases and the first waveform textures.
@@ -178,8 +183,9 @@ void playFrames(benchmark::State& state, bool minimumZoom) {
         scene.controllers->current->update(0, 100, false);
         return played;
     };
-    const PlayedFrames perNode = overviewFrames(false);
-    const PlayedFrames merged = overviewFrames(true);
+    const PlayedFrames perNode = overviewFrames(false, false);
+    const PlayedFrames meshes = overviewFrames(true, false);
+    const PlayedFrames merged = overviewFrames(true, true);
     for (auto _ : state) {
     }
     if (const char* dir = std::getenv("SV_FRAMES_DIR")) {
@@ -190,12 +196,13 @@ void playFrames(benchmark::State& state, bool minimumZoom) {
     std::printf("  zoom %.1f px/s, %d frames each, playing from 0 s; median / p95 / worst, draws per frame\n",
                 view.timeZoom->value, kFrames);
     const auto line = [&](const char* what, const PlayedFrames& p) {
-        std::printf("  %-22s %6.2f / %6.2f / %6.2f ms  %6.0f draws  %5.1fx the 2D frame\n", what,
+        std::printf("  %-24s %6.2f / %6.2f / %6.2f ms  %6.0f draws  %5.1fx the 2D frame\n", what,
                     p.time.median, p.time.p95, p.time.worst, p.draws, p.time.median / flat.time.median);
     };
     line("2D view", flat);
     line("overview, per node", perNode);
-    line("overview, merged", merged);
+    line("overview, merged meshes", meshes);
+    line("overview, pictures", merged);
     state.counters["median_ms"] = merged.time.median;
     state.counters["draws"] = merged.draws;
     state.counters["vs_2d"] = merged.time.median / flat.time.median;

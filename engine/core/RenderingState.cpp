@@ -16,7 +16,7 @@ std::shared_ptr<RenderingState> RenderingState::create() {
 }
 
 void RenderingState::beginRendering() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glClearColor(clearColour.r(), clearColour.g(), clearColour.b(), clearColour.a());
     glViewport(0, 0, viewportWidth, viewportHeight);
     GLbitfield mask = 0;

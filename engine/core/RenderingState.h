@@ -29,7 +29,7 @@ class RenderingState {
         viewportHeight = height;
     }
 
-    // Starts the main pass on the window's framebuffer: clear colour, viewport, clearing, the
+    // Starts the main pass on `framebuffer`: clear colour, viewport, clearing, the
     // shadow map on texture unit 1 (with shadows), face culling, the depth test and front faces
     // culled for every draw of the pass, and no atlas bound yet.
     void beginRendering();
@@ -83,6 +83,12 @@ class RenderingState {
     Vector4f clearColour{0.1f, 0.1f, 0.2f, 0.0f};
     bool clearColourEnabled = true;
     bool clearDepthEnabled = true;
+    // The framebuffer the main pass draws into: 0 is the window's, another a texture's (see
+    // TexturePass).
+    uint32_t framebuffer = 0;
+    // The pass draws a picture to be laid over others later: its pixels keep colour multiplied
+    // by alpha, and the alpha of what covers them (opaque draws write 1).
+    bool premultiplied = false;
     PassBindings pass;
 
   private:

@@ -124,10 +124,20 @@ void RenderingBatcher::render(const std::shared_ptr<RenderingState>& state) {
     if (state->shadowsEnabled && state->shadowProgram) prepareShadows(state);
     state->beginRendering();
 
-    glDisable(GL_BLEND);
+    if (state->premultiplied) {
+        // Opaque draws cover what they reach: their colour as it is, alpha 1 whatever they write.
+        glEnable(GL_BLEND);
+        glBlendColor(0, 0, 0, 1);
+        glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_CONSTANT_ALPHA, GL_ZERO);
+    } else {
+        glDisable(GL_BLEND);
+    }
     for (const auto& node : opaque) drawItem(state, node);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (state->premultiplied)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (const TransparentItem& item : transparent) drawItem(state, item.node);
     state->endRendering();
     drainGlErrors(" E: RenderingBatcher::render");

@@ -41,7 +41,8 @@ class RenderingBatcher {
     // sorts them.
     void prepare(const std::shared_ptr<RenderingState>& state);
     // Draws the frame: prepare, opaque order, shadow pass (when enabled), the pass's start, opaque
-    // nodes without blending, transparent ones with alpha blending.
+    // nodes without blending, transparent ones with alpha blending (for a premultiplied picture,
+    // opaque nodes with alpha 1 and transparent ones blending alpha too).
     void render(const std::shared_ptr<RenderingState>& state);
     // Draws the first collected node of each kind (program and first atlas, opaque and then
     // transparent) in a pass that reaches no pixel (RenderingState::beginWarmUp), so that the

@@ -160,6 +160,55 @@ TEST_F(OverviewMergedFrameTest, AHighlightedBarShowsOverItsMergedCopyOnlyWhileTh
     EXPECT_FALSE(bar->isVisible());
 }
 
+// A chunk's picture is drawn once and then laid on whole pixels as the timeline moves; scrolled by
+// fractions of a pixel since it was drawn, it still matches the merged meshes drawn at the new
+// place, within edges (an edge stands at most a pixel from where the meshes put it).
+TEST_F(OverviewMergedFrameTest, APictureMovedWithTheTimelineMatchesItsMeshesWithinEdges) {
+    show(testing::gpFixture("song.gp5"));
+    const auto setPictures = [&](bool on) {
+        for (const auto& strip : view->strips) {
+            strip->measurePictures = on;
+            strip->merged.picturePixelsPerTriangle = 1e12;
+        }
+        view->invalidate();
+        harness->frame(*view);
+        harness->frame(*view);
+    };
+    // The handles are the same nodes either way; see drawOverview.
+    const auto readWithoutHandles = [&] {
+        for (const auto& strip : view->strips) {
+            for (const auto& handle : strip->endLockHandles)
+                if (handle && handle->getNode()) handle->getNode()->setVisible(false);
+            if (strip->tabOffsetHandle && strip->tabOffsetHandle->getNode())
+                strip->tabOffsetHandle->getNode()->setVisible(false);
+        }
+        harness->frame(*view);
+        return harness->readFrame();
+    };
+    const struct {
+        const char* zoom;
+        double pps;
+    } zooms[] = {{"default", view->timeZoom->value}, {"minimum", view->timeZoom->minValue}};
+    for (const auto& z : zooms) {
+        SCOPED_TRACE(z.zoom);
+        view->timeZoom->value = z.pps;
+        view->horizontalScrollbar->position = 10.0;
+        setPictures(true);
+        size_t pictures = 0;
+        for (const auto& strip : view->strips) pictures += strip->merged.pictureCount();
+        EXPECT_GT(pictures, 0u);
+        // 1,737 ms further: a whole number of pixels and a fraction at either zoom.
+        view->horizontalScrollbar->position = 27.37;
+        harness->frame(*view);
+        const auto laid = readWithoutHandles();
+        setPictures(false);
+        const auto meshes = readWithoutHandles();
+        const auto d = testing::comparePictures(meshes, laid, width, height);
+        EXPECT_EQ(d.offEdge, 0) << d.differing << " pixels differ";
+        EXPECT_LT(d.differing, width * height / 100);
+    }
+}
+
 // What showing the overview again does (the command relays it out and invalidates it): the strips,
 // their chunks and the waveform build again, and what they build replaces what the last visit
 // built; nothing piles up in the engine's cache or in the scene.

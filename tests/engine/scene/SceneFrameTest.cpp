@@ -1,19 +1,26 @@
 // One HUD-like frame of the shipped kit on the headless context: an opaque quad, a transparent
 // quad in front of it and a line of text, drawn through the batcher with the HUD's y-down pixel
-// projection; and the same frame again after the context was replaced.
+// projection; the same frame again after the context was replaced; and the frame drawn as a
+// picture (TexturePass) laid over the background.
 
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/RenderingState.h"
+#include "engine/resources/Atlas.h"
+#include "engine/resources/Mesh.h"
 #include "engine/resources/MeshBuilder.h"
+#include "engine/resources/Texture.h"
 #include "engine/scene/Font.h"
 #include "engine/scene/Material.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/RenderingBatcher.h"
+#include "engine/scene/TexturePass.h"
 #include "foundation/base/TextConversion.h"
 #include "tests/engine/core/EngineTestSupport.h"
 
@@ -169,6 +176,41 @@ TEST_F(SceneFrameGlTest, ANewContextRebuildsEverythingToTheSamePicture) {
     EXPECT_EQ(frame(), 6u);
     for (const auto& line : log.lines) ADD_FAILURE() << line;
     EXPECT_EQ(readAll(), before);
+}
+
+// The picture of the scene holds premultiplied colour, so laid over the background it gives the
+// frame the scene draws there: opaque, translucent over opaque, translucent over the background
+// and the glyph's soft edges alike.
+TEST_F(SceneFrameGlTest, ThePictureOfTheSceneLaidOverTheBackgroundIsTheSameFrame) {
+    frame();
+    const Pixels direct = readAll();
+
+    TexturePass pass;
+    auto atlas = std::make_shared<Atlas>();
+    atlas->width = kWidth;
+    atlas->height = kHeight;
+    CapturedLog log;
+    ASSERT_TRUE(pass.draw(*root, Matrix4f(), *atlas));
+
+    const auto scene = root;
+    root = Node::createRoot();
+    auto picture = Node::createChild(root, Node::kTransparent);
+    picture->setMaterial(Material::get(assets, "materials.mdb", "picture", 0), false);
+    picture->setMesh(std::make_shared<Mesh>(
+        "test:picture",
+        std::vector<Vector3f>{{0, 0, 0}, {kWidth, 0, 0}, {kWidth, kHeight, 0}, {0, kHeight, 0}},
+        std::vector<Vector3f>(4, {0, 0, 1}), std::vector<TexCoord>{{0, 1}, {1, 1}, {1, 0}, {0, 0}},
+        std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    picture->setTexture(0, atlas->getWholeTexture());
+    EXPECT_EQ(frame(), 2u);
+    for (const auto& line : log.lines) ADD_FAILURE() << line;
+    const Pixels laid = readAll();
+    int worst = 0;
+    for (size_t i = 0; i < direct.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(int{direct[i + c]} - int{laid[i + c]}));
+    EXPECT_LE(worst, 2);
+    expectRgb(at(laid, 50, 10), background, "the picture's empty pixels leave the background");
 }
 
 }  // namespace
