@@ -251,37 +251,52 @@ void MergedMeasures::update(const std::shared_ptr<Node>& stripNode,
         const float right = views[chunk.last]->rect.right;
         const bool inView = !(visible.right < first.left || right < visible.left);
         if (inView && !chunk.node) build(chunk, stripNode, views);
-        for (size_t i = chunk.first; i <= chunk.last; ++i) views[i]->updateVisibility(stripNode, visible);
         if (!inView) {
+            for (size_t i = chunk.first; i <= chunk.last; ++i) views[i]->updateVisibility(stripNode, visible);
             if (chunk.node) chunk.node->setVisible(false);
             dropPicture(chunk);
             continue;
         }
         chunk.node->setPosition(first.left, first.top, 0);
-        const double originX = double{strip.m[3]} + first.left;
-        const double originY = double{strip.m[7]} + first.top;
+        const double stripX = strip.m[3];
+        const double stripY = strip.m[7];
+        const double originX = stripX + first.left;
+        const double originY = stripY + first.top;
         // A picture whose texture was forgotten (a new GL context) is drawn again.
         if (chunk.picture && chunk.picture->getTextureAtlas(0) &&
             chunk.picture->getTextureAtlas(0)->texture == 0)
             dropPicture(chunk);
-        if (!chunk.picture && pictures && !chunk.noPicture)
+        if (!chunk.picture && pictures && !chunk.noPicture) {
+            for (size_t i = chunk.first; i <= chunk.last; ++i) views[i]->updateVisibility(stripNode, visible);
             drawPicture(chunk, stripNode, originX, originY, *pictures);
+            if (chunk.picture) {
+                chunk.drawnStripX = stripX;
+                chunk.drawnStripY = stripY;
+                chunk.drawnPlaces.clear();
+                for (size_t i = chunk.first; i <= chunk.last; ++i)
+                    chunk.drawnPlaces.emplace_back(views[i]->rect.left, views[i]->rect.top);
+            }
+        }
         if (!chunk.picture) {
+            for (size_t i = chunk.first; i <= chunk.last; ++i) views[i]->updateVisibility(stripNode, visible);
             chunk.node->setVisible(true);
             continue;
         }
         chunk.node->setVisible(false);
-        // The picture moves by whole pixels; what stays a node in the chunk moves with it.
+        // The picture moves by whole pixels, and what stays a node in the chunk moves with it:
+        // placed where it stood when the picture was drawn, plus the picture's move (so that it
+        // changes place, and its subtree's matrices, only when the picture does).
         const double shiftX = std::round(originX - chunk.drawnX);
         const double shiftY = std::round(originY - chunk.drawnY);
-        chunk.picture->setPosition(static_cast<float>(chunk.pictureX + shiftX - strip.m[3]),
-                                   static_cast<float>(chunk.pictureY + shiftY - strip.m[7]), 0);
-        const auto offX = static_cast<float>(chunk.drawnX + shiftX - originX);
-        const auto offY = static_cast<float>(chunk.drawnY + shiftY - originY);
+        chunk.picture->setPosition(static_cast<float>(chunk.pictureX + shiftX - stripX),
+                                   static_cast<float>(chunk.pictureY + shiftY - stripY), 0);
+        const auto moveX = static_cast<float>(shiftX + chunk.drawnStripX - stripX);
+        const auto moveY = static_cast<float>(shiftY + chunk.drawnStripY - stripY);
         for (size_t i = chunk.first; i <= chunk.last; ++i) {
-            const MeasureView2d& view = *views[i];
-            if (view.node && view.node->isVisible())
-                view.node->setPosition(view.rect.left + offX, view.rect.top + offY, 0);
+            MeasureView2d& view = *views[i];
+            if (!view.show(stripNode, visible)) continue;
+            const auto& [left, top] = chunk.drawnPlaces[i - chunk.first];
+            view.node->setPosition(left + moveX, top + moveY, 0);
         }
     }
 }

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "views/Rect.h"
@@ -79,6 +80,10 @@ class MergedMeasures {
         double drawnY = 0;
         double pictureX = 0;
         double pictureY = 0;
+        // The strip's place (world pixels) and its measure nodes' places in it, then.
+        double drawnStripX = 0;
+        double drawnStripY = 0;
+        std::vector<std::pair<float, float>> drawnPlaces;
         // No picture can be drawn of it (too large, or the pass failed): its meshes are drawn.
         bool noPicture = false;
     };

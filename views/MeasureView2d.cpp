@@ -71,13 +71,17 @@ MeasureView2d::~MeasureView2d() {
 }
 
 void MeasureView2d::updateVisibility(const std::shared_ptr<Node>& parent, const Rect& visible) {
+    if (show(parent, visible)) node->setPosition(rect.left, rect.top, 0);
+}
+
+bool MeasureView2d::show(const std::shared_ptr<Node>& parent, const Rect& visible) {
     if (visible.right < rect.left || rect.right < visible.left) {
         if (node) node->setVisible(false);
-        return;
+        return false;
     }
     if (!node) {
         const auto m = measure.lock();
-        if (!m || !m->header) return;
+        if (!m || !m->header) return false;
         const auto document = m->getDocument();
         node = Node::createChild(parent, 0);
         build(*m);
@@ -85,7 +89,7 @@ void MeasureView2d::updateVisibility(const std::shared_ptr<Node>& parent, const 
         stringLines(*m);
     }
     node->setVisible(true);
-    node->setPosition(rect.left, rect.top, 0);
+    return true;
 }
 
 void MeasureView2d::build(Measure& m) {

@@ -48,6 +48,8 @@ class MeasureView2d : public std::enable_shared_from_this<MeasureView2d> {
     // view); otherwise builds it under `parent` on first sight, shows it and places it at
     // (left, top).
     void updateVisibility(const std::shared_ptr<brisel::Node>& parent, const Rect& visible);
+    // The same without placing the node (the caller does); true when the measure is shown.
+    bool show(const std::shared_ptr<brisel::Node>& parent, const Rect& visible);
     // Takes the node out of the scene and drops the event views; the next sight builds again.
     void clear();
     // Fires the notes due in (fromMs, toMs].

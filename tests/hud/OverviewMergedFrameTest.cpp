@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/core/Animation.h"
 #include "engine/core/Cache.h"
@@ -197,9 +199,24 @@ TEST_F(OverviewMergedFrameTest, APictureMovedWithTheTimelineMatchesItsMeshesWith
         size_t pictures = 0;
         for (const auto& strip : view->strips) pictures += strip->merged.pictureCount();
         EXPECT_GT(pictures, 0u);
+        // The measure nodes (shown bars, handles) move with the pictures: by the same whole pixels.
+        const auto& measures = view->strips[0]->measureViews;
+        std::vector<float> before, movedBy;
+        for (const auto& m : measures) before.push_back(m->node ? m->node->getWorldMatrix().m[3] : 0.0f);
+        const float firstLeft = measures[0]->rect.left;
         // 1,737 ms further: a whole number of pixels and a fraction at either zoom.
         view->horizontalScrollbar->position = 27.37;
         harness->frame(*view);
+        const float scrolled = measures[0]->rect.left - firstLeft;
+        for (size_t i = 0; i < measures.size(); ++i)
+            if (measures[i]->node && measures[i]->node->isVisible())
+                movedBy.push_back(measures[i]->node->getWorldMatrix().m[3] - before[i]);
+        ASSERT_FALSE(movedBy.empty());
+        for (const float d : movedBy) {
+            EXPECT_EQ(d, std::round(d));
+            EXPECT_EQ(d, movedBy.front());
+            EXPECT_NEAR(d, scrolled, 0.5f);
+        }
         const auto laid = readWithoutHandles();
         setPictures(false);
         const auto meshes = readWithoutHandles();
