@@ -232,6 +232,10 @@ void MeasureView2d::createDurations(Measure& m, uint64_t lyricLine) {
         }
         const auto latest = latestEvent.lock();
         if (!latest || event->positionTicks >= latest->positionTicks) latestEvent = event;
+        if (eventViews.empty()) {
+            const auto origin = event->getEarliestTieOriginNote();
+            firstEventTiedIn = origin && origin->event.lock() != event;
+        }
         auto view = std::make_shared<EventView2d>(event, self, context, timeZoom);
         view->build(node, *config, lyricLine, index < rooms.size() ? rooms[index] : -1.0f);
         ++index;
@@ -265,10 +269,16 @@ void MeasureView2d::clear() {
     }
     eventViews.clear();
     latestEvent.reset();
+    firstEventTiedIn = false;
 }
 
 void MeasureView2d::playRange(int64_t fromMs, int64_t toMs,
                               const std::shared_ptr<brisel::Animator>& animator) {
+    // The loop below stops at the first event when its first note (the first of its tie) begins
+    // after the range; without a tie from an earlier measure that note begins with the event, so
+    // a measure beginning after the range is passed by without reading its events.
+    if (!firstEventTiedIn)
+        if (const auto m = measure.lock(); m && m->header && m->header->getBeginMs() > toMs) return;
     // A note begins with its tie's first note, never after its own event, and a measure's times
     // grow with the position in it: once playback is past the latest event's beginning, nothing
     // here can begin inside the range.

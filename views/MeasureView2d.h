@@ -82,6 +82,9 @@ class MeasureView2d : public std::enable_shared_from_this<MeasureView2d> {
     // The measure's event that begins last (the largest position in the measure): no note of the
     // measure begins after it, so playback past its beginning skips the measure whole.
     std::weak_ptr<Event> latestEvent;
+    // The first event has a note tied from an earlier measure (so its first note may begin
+    // before the measure does).
+    bool firstEventTiedIn = false;
 };
 
 }  // namespace marqo

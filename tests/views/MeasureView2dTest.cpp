@@ -252,6 +252,36 @@ TEST_F(MeasureView2dTest, PlayRangeFiresTheNotesDueInTheInterval) {
     EXPECT_TRUE(animator->empty());
 }
 
+// A measure that begins after the range fires nothing, unless its first note continues a tie
+// from an earlier measure: that note fires with the first note of its tie.
+TEST_F(MeasureView2dTest, ALaterMeasureFiresOnlyANoteTiedFromTheRange) {
+    const auto struck = testing::appendNote(song.event(3), 0, 1);          // 3000 ms
+    testing::appendNote(song.event(0, 1, 1), 0, 1)->tiePrevious = struck;  // 4000 ms, tied
+    song.share();
+    auto tied = view(1);
+    show(tied);
+    StripSong plain{{4000, 1000}};
+    testing::appendNote(plain.event(3), 0, 1);
+    testing::appendNote(plain.event(0, 1, 1), 0, 1);
+    plain.share();
+    auto untied =
+        std::make_shared<MeasureView2d>(assets.context, plain.track->measures[1], config, plain.zoom);
+    untied->rect = tied->rect;
+    show(untied);
+    struct Case {
+        int64_t from, to;
+        size_t tiedFired, untiedFired;
+    } cases[] = {{2500, 3500, 1, 0}, {3500, 3900, 0, 0}, {3900, 4500, 0, 1}};
+    for (const Case& c : cases) {
+        auto animator = brisel::Animator::create();
+        tied->playRange(c.from, c.to, animator);
+        EXPECT_EQ(animator->size(), c.tiedFired) << "tied " << c.from << ".." << c.to;
+        animator = brisel::Animator::create();
+        untied->playRange(c.from, c.to, animator);
+        EXPECT_EQ(animator->size(), c.untiedFired) << "untied " << c.from << ".." << c.to;
+    }
+}
+
 TEST_F(MeasureView2dTest, TrackViewPlaybackFiresWhilePlayingOnly) {
     testing::appendNote(song.event(1), 0, 1);
     testing::appendNote(song.event(3), 0, 1);
