@@ -139,6 +139,7 @@ void Cache::dispose(Dropped&& dropped) {
 }
 
 void Cache::releaseGlResources() {
+    glGeneration_.fetch_add(1, std::memory_order_acq_rel);
     std::vector<std::shared_ptr<Node>> liveRoots;
     {
         std::lock_guard lock(mutex_);

@@ -17,6 +17,7 @@
 // `releaseQueuedGlResources`, never without the context. Before any thread has claimed the
 // context, dropped resources die where they are dropped.
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -80,6 +81,9 @@ class Cache {
     // resource forgets its GL objects (they belonged to the lost context) and rebuilds them
     // lazily. The calling thread becomes the GL thread.
     void releaseGlResources();
+    // How many times releaseGlResources ran: GL objects kept outside the cache were made in
+    // another context when it changed since they were made.
+    uint64_t glGeneration() const { return glGeneration_.load(std::memory_order_acquire); }
 
     // Called by the GL thread, with its context current, once per frame: destroys the resources
     // that adds on other threads dropped.
@@ -127,7 +131,8 @@ class Cache {
     int32_t insertions_ = 0;
     int32_t sweepIndex_ = 0;
     std::thread::id glThread_;  // none until a thread claims the context
-    Dropped queued_;            // waiting for the GL thread
+    std::atomic<uint64_t> glGeneration_{0};
+    Dropped queued_;  // waiting for the GL thread
 };
 
 }  // namespace brisel

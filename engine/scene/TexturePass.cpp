@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Cache.h"
 #include "engine/core/EngineLog.h"
 #include "engine/core/RenderingState.h"
 #include "engine/resources/Atlas.h"
@@ -22,6 +23,7 @@ constexpr int kMaxSide = 4096;
 TexturePass::TexturePass() : batcher(RenderingBatcher::create()), state(std::make_shared<RenderingState>()) {}
 
 TexturePass::~TexturePass() {
+    if (madeIn != Cache::instance()->glGeneration()) return;  // gone with their context
     if (framebuffer != 0 && glDeleteFramebuffers) {
         const GLuint name = framebuffer;
         glDeleteFramebuffers(1, &name);
@@ -42,6 +44,15 @@ int TexturePass::maxSide() const {
 }
 
 void TexturePass::prepare(int width, int height) {
+    // Objects of a context replaced since are gone with it: made again, not deleted.
+    const uint64_t generation = Cache::instance()->glGeneration();
+    if (generation != madeIn) {
+        framebuffer = 0;
+        depthBuffer = 0;
+        depthWidth = 0;
+        depthHeight = 0;
+        madeIn = generation;
+    }
     if (framebuffer == 0) {
         GLuint name = 0;
         glGenFramebuffers(1, &name);

@@ -47,6 +47,8 @@ class TexturePass {
     uint32_t depthBuffer = 0;
     int depthWidth = 0;
     int depthHeight = 0;
+    // The Cache's GL generation the framebuffer and depth buffer were made in.
+    uint64_t madeIn = 0;
     mutable int maxSide_ = 0;
 };
 

@@ -211,6 +211,21 @@ TEST_F(SceneFrameGlTest, ThePictureOfTheSceneLaidOverTheBackgroundIsTheSameFrame
             worst = std::max(worst, std::abs(int{direct[i + c]} - int{laid[i + c]}));
     EXPECT_LE(worst, 2);
     expectRgb(at(laid, 50, 10), background, "the picture's empty pixels leave the background");
+
+    // After the context was replaced the pass draws again, into objects of the new context.
+    context.reset();
+    std::string whyNot;
+    context = marqo::HeadlessGlContext::create(kWidth, kHeight, whyNot);
+    ASSERT_TRUE(context) << whyNot;
+    Cache::instance()->releaseGlResources();
+    auto again = std::make_shared<Atlas>();
+    again->width = kWidth;
+    again->height = kHeight;
+    EXPECT_TRUE(pass.draw(*scene, Matrix4f(), *again));
+    picture->setTexture(0, again->getWholeTexture());
+    frame();
+    for (const auto& line : log.lines) ADD_FAILURE() << line;
+    EXPECT_EQ(readAll(), laid);
 }
 
 }  // namespace
