@@ -144,7 +144,7 @@ void MergedMeasures::drawPicture(Chunk& chunk, const std::shared_ptr<Node>& stri
     const double top = std::floor(originY + b.top) - 1;
     const double width = std::ceil(originX + b.right) + 1 - left;
     const double height = std::ceil(originY + b.bottom) + 1 - top;
-    if (width > pass.maxSide() || height > pass.maxSide()) {
+    if (width > pass.maxSide() || height > pass.maxSide() || width * height > kMaxPicturePixels) {
         chunk.noPicture = true;
         return;
     }
@@ -179,6 +179,10 @@ void MergedMeasures::drawPicture(Chunk& chunk, const std::shared_ptr<Node>& stri
 
 void MergedMeasures::dropPicture(Chunk& chunk) {
     if (chunk.picture) context->removeNode(std::move(chunk.picture));
+}
+
+void MergedMeasures::dropPictures() {
+    for (Chunk& chunk : chunks) dropPicture(chunk);
 }
 
 void MergedMeasures::partition(const std::vector<std::shared_ptr<MeasureView2d>>& views) {

@@ -40,6 +40,8 @@ class MergedMeasures {
   public:
     // The width in pixels a chunk reaches before the next begins (a measure is never split).
     static constexpr float kChunkWidth = 1024;
+    // A larger picture (in pixels; 8 MB) is not made: its chunk draws its meshes.
+    static constexpr double kMaxPicturePixels = 4096.0 * 512;
 
     explicit MergedMeasures(std::shared_ptr<AppContext> context);
     ~MergedMeasures();
@@ -48,6 +50,8 @@ class MergedMeasures {
 
     // Drops every chunk (their nodes leave the scene); the measure views are the owner's to clear.
     void clear();
+    // Drops the pictures (the strip left the view); they are drawn again when next in view.
+    void dropPictures();
     // Once per frame in place of each measure view's updateVisibility: builds the chunks that
     // come into view, shows and places them (as pictures when `pictures` is given and they can
     // be drawn so), hides the others, and places the measure nodes.

@@ -86,6 +86,7 @@ void OverviewTrackView::update(const std::shared_ptr<brisel::Node>& stripsNode, 
     const float d = config.lineDistance;
     if (rect.bottom < viewRect.top || viewRect.bottom < rect.top) {
         if (rootNode) rootNode->setVisible(false);
+        merged.dropPictures();
     } else {
         if (!rootNode) {
             rootNode = brisel::Node::createChild(stripsNode, 0);

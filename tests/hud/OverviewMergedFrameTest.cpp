@@ -140,6 +140,25 @@ TEST_F(OverviewMergedCorpusFrameTest,
     expectSameHandles("minimum", view->timeZoom->minValue);
 }
 
+// A strip scrolled out of the view keeps no picture; back in view it draws one again.
+TEST_F(OverviewMergedCorpusFrameTest, AStripOutOfViewKeepsNoPicture) {
+    SV_REQUIRE_CORPUS();
+    const auto song = testing::busiestCorpusSong();
+    ASSERT_FALSE(song.empty()) << "no reference summary in the corpus folder";
+    show(song);
+    for (const auto& strip : view->strips) strip->merged.picturePixelsPerTriangle = 1e12;
+    view->invalidate();
+    harness->frame(*view);
+    const auto& first = view->strips.front()->merged;
+    EXPECT_GT(first.pictureCount(), 0u);
+    view->verticalScrollbar->position = view->verticalScrollbar->maximum.get();
+    harness->frame(*view);
+    EXPECT_EQ(first.pictureCount(), 0u);
+    view->verticalScrollbar->position = 0.0;
+    harness->frame(*view);
+    EXPECT_GT(first.pictureCount(), 0u);
+}
+
 TEST_F(OverviewMergedFrameTest, AHighlightedBarShowsOverItsMergedCopyOnlyWhileTheHighlightRuns) {
     show(testing::gpFixture("song.gp5"));
     harness->frame(*view);
