@@ -131,8 +131,11 @@ size_t MergedMeasures::pictureCount() const {
     return n;
 }
 
-void MergedMeasures::drawPicture(Chunk& chunk, const std::shared_ptr<Node>& stripNode, double originX,
-                                 double originY, brisel::TexturePass& pass) {
+void MergedMeasures::drawPicture(Chunk& chunk, const std::vector<std::shared_ptr<MeasureView2d>>& views,
+                                 double stripX, double stripY, const std::shared_ptr<Node>& stripNode,
+                                 brisel::TexturePass& pass) {
+    const double originX = stripX + views[chunk.first]->rect.left;
+    const double originY = stripY + views[chunk.first]->rect.top;
     const Bounds b = meshBounds(*chunk.node);
     if (b.empty()) {
         chunk.noPicture = true;
@@ -158,7 +161,6 @@ void MergedMeasures::drawPicture(Chunk& chunk, const std::shared_ptr<Node>& stri
     auto atlas = std::make_shared<brisel::Atlas>();
     atlas->width = static_cast<std::uint64_t>(width);
     atlas->height = static_cast<std::uint64_t>(height);
-    atlas->channelsKind = brisel::Atlas::kRgba;
     Matrix4f toPicture;
     toPicture.m[3] = static_cast<float>(-left);
     toPicture.m[7] = static_cast<float>(-top);
@@ -175,6 +177,11 @@ void MergedMeasures::drawPicture(Chunk& chunk, const std::shared_ptr<Node>& stri
     chunk.drawnY = originY;
     chunk.pictureX = left;
     chunk.pictureY = top;
+    chunk.drawnStripX = stripX;
+    chunk.drawnStripY = stripY;
+    chunk.drawnPlaces.clear();
+    for (size_t i = chunk.first; i <= chunk.last; ++i)
+        chunk.drawnPlaces.emplace_back(views[i]->rect.left, views[i]->rect.top);
 }
 
 void MergedMeasures::dropPicture(Chunk& chunk) {
@@ -267,20 +274,11 @@ void MergedMeasures::update(const std::shared_ptr<Node>& stripNode,
         const double originX = stripX + first.left;
         const double originY = stripY + first.top;
         // A picture whose texture was forgotten (a new GL context) is drawn again.
-        if (chunk.picture && chunk.picture->getTextureAtlas(0) &&
-            chunk.picture->getTextureAtlas(0)->texture == 0)
-            dropPicture(chunk);
-        if (!chunk.picture && pictures && !chunk.noPicture) {
-            for (size_t i = chunk.first; i <= chunk.last; ++i) views[i]->updateVisibility(stripNode, visible);
-            drawPicture(chunk, stripNode, originX, originY, *pictures);
-            if (chunk.picture) {
-                chunk.drawnStripX = stripX;
-                chunk.drawnStripY = stripY;
-                chunk.drawnPlaces.clear();
-                for (size_t i = chunk.first; i <= chunk.last; ++i)
-                    chunk.drawnPlaces.emplace_back(views[i]->rect.left, views[i]->rect.top);
-            }
-        }
+        if (chunk.picture)
+            if (const auto atlas = chunk.picture->getTextureAtlas(0); atlas && atlas->texture == 0)
+                dropPicture(chunk);
+        if (!chunk.picture && pictures && !chunk.noPicture)
+            drawPicture(chunk, views, stripX, stripY, stripNode, *pictures);
         if (!chunk.picture) {
             for (size_t i = chunk.first; i <= chunk.last; ++i) views[i]->updateVisibility(stripNode, visible);
             chunk.node->setVisible(true);

@@ -95,9 +95,11 @@ class MergedMeasures {
     void partition(const std::vector<std::shared_ptr<MeasureView2d>>& views);
     void build(Chunk& chunk, const std::shared_ptr<brisel::Node>& stripNode,
                const std::vector<std::shared_ptr<MeasureView2d>>& views);
-    // Draws the chunk's meshes, placed at `origin` (world pixels), into a new picture.
-    void drawPicture(Chunk& chunk, const std::shared_ptr<brisel::Node>& stripNode, double originX,
-                     double originY, brisel::TexturePass& pass);
+    // Draws the chunk's meshes, as they stand under the strip placed at (stripX, stripY) (world
+    // pixels), into a new picture, and notes where the chunk and its measures stood then.
+    void drawPicture(Chunk& chunk, const std::vector<std::shared_ptr<MeasureView2d>>& views, double stripX,
+                     double stripY, const std::shared_ptr<brisel::Node>& stripNode,
+                     brisel::TexturePass& pass);
     void dropPicture(Chunk& chunk);
 
     std::shared_ptr<AppContext> context;

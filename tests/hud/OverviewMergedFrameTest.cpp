@@ -195,14 +195,8 @@ TEST_F(OverviewMergedFrameTest, APictureMovedWithTheTimelineMatchesItsMeshesWith
         harness->frame(*view);
         harness->frame(*view);
     };
-    // The handles are the same nodes either way; see drawOverview.
     const auto readWithoutHandles = [&] {
-        for (const auto& strip : view->strips) {
-            for (const auto& handle : strip->endLockHandles)
-                if (handle && handle->getNode()) handle->getNode()->setVisible(false);
-            if (strip->tabOffsetHandle && strip->tabOffsetHandle->getNode())
-                strip->tabOffsetHandle->getNode()->setVisible(false);
-        }
+        testing::hideHandles(*view);
         harness->frame(*view);
         return harness->readFrame();
     };

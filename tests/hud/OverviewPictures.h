@@ -21,11 +21,21 @@ struct OverviewPicture {
     int64_t draws = 0;
 };
 
+// Hides every strip's handles. They are the same nodes whichever way the strips draw, but where
+// they overlap (a handle per measure end, measures a few pixels wide) the batcher leaves the order
+// of equally deep transparent nodes open, so pictures with them would differ from run to run.
+inline void hideHandles(Overview& view) {
+    for (const auto& strip : view.strips) {
+        for (const auto& handle : strip->endLockHandles)
+            if (handle && handle->getNode()) handle->getNode()->setVisible(false);
+        if (strip->tabOffsetHandle && strip->tabOffsetHandle->getNode())
+            strip->tabOffsetHandle->getNode()->setVisible(false);
+    }
+}
+
 // Draws the overview as it stands with the strips' and the ruler's merging on or off (after an invalidation,
 // two frames so that everything built is drawn); the scene's draws of that frame, and the picture
-// of one more frame without the strips' handles. The handles are the same nodes either way, but
-// where they overlap (a handle per measure end, measures a few pixels wide) the batcher leaves
-// the order of equally deep transparent nodes open, so they would differ from run to run.
+// of one more frame without the strips' handles (see hideHandles).
 inline OverviewPicture drawOverview(FrameHarness& harness, Overview& view, bool merge) {
     for (const auto& strip : view.strips) strip->mergeMeasures = merge;
     view.ruler.mergeDraws = merge;
@@ -33,12 +43,7 @@ inline OverviewPicture drawOverview(FrameHarness& harness, Overview& view, bool 
     harness.frame(view);
     harness.frame(view);
     const int64_t draws = view.renderingState->drawnCount;
-    for (const auto& strip : view.strips) {
-        for (const auto& handle : strip->endLockHandles)
-            if (handle && handle->getNode()) handle->getNode()->setVisible(false);
-        if (strip->tabOffsetHandle && strip->tabOffsetHandle->getNode())
-            strip->tabOffsetHandle->getNode()->setVisible(false);
-    }
+    hideHandles(view);
     harness.frame(view);
     return {harness.readFrame(), draws};
 }
