@@ -44,6 +44,7 @@ void Draggable::place(const std::shared_ptr<brisel::Node>& parent, int x, int y,
         node = brisel::Node::createChild(parent, brisel::Node::kTransparent);
         buildMesh();
         node->setMaterial(material, false);
+        appliedState = kNoState;
     }
     node->setPosition(static_cast<float>(x), static_cast<float>(y), 0);
     hasLast = false;
@@ -140,7 +141,11 @@ void Draggable::rightClick(const std::shared_ptr<UndoRedo>& undoRedo) {
 }
 
 void Draggable::applyState() {
-    if (node) node->setUniform(brisel::Uniform("draggableState", state), false);
+    // Called every frame for every handle (over a thousand at the overview's smallest zoom): the
+    // uniform is written only when the state changed since it was last written to this node.
+    if (!node || appliedState == state) return;
+    node->setUniform(brisel::Uniform("draggableState", state), false);
+    appliedState = state;
 }
 
 }  // namespace marqo

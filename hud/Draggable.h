@@ -65,7 +65,7 @@ class Draggable {
     void drag(const std::shared_ptr<UndoRedo>& undoRedo, int x, int y);
     void endDrag(const std::shared_ptr<UndoRedo>& undoRedo);
     void rightClick(const std::shared_ptr<UndoRedo>& undoRedo);
-    // Hands the state to the shader.
+    // Hands the state to the shader (when it changed since the last time).
     void applyState();
     // While batched the node carries no mesh (a DraggableBatch draws the handle with others);
     // it still places and hit-tests the handle.
@@ -105,6 +105,9 @@ class Draggable {
     std::shared_ptr<brisel::Material> material;
     std::shared_ptr<brisel::Mesh> mesh;
     bool batched = false;
+    // The state last written to the node's uniform; none yet on a new node.
+    static constexpr int32_t kNoState = -1;
+    int32_t appliedState = kNoState;
 };
 
 }  // namespace marqo

@@ -54,8 +54,10 @@ DraggableBatch::~DraggableBatch() {
 }
 
 void DraggableBatch::unbatchAll() {
-    for (const auto& weak : batched)
-        if (const auto handle = weak.lock()) handle->setBatched(false);
+    for (const auto* list : {&previous, &batched})
+        for (const auto& weak : *list)
+            if (const auto handle = weak.lock()) handle->setBatched(false);
+    previous.clear();
     batched.clear();
 }
 
@@ -79,7 +81,10 @@ bool DraggableBatch::shownUnderParent(const Node& own) const {
 }
 
 void DraggableBatch::begin(const std::shared_ptr<Node>& parent_) {
-    unbatchAll();
+    // The last mesh's handles stay batched until `finish`: most of them are taken again, and
+    // giving each its mesh back and taking it again would cost two mesh changes a handle a frame.
+    previous.swap(batched);
+    batched.clear();
     positions.clear();
     texcoords.clear();
     indices.clear();
@@ -121,6 +126,18 @@ void DraggableBatch::add(const std::shared_ptr<Draggable>& handle) {
 }
 
 void DraggableBatch::finish() {
+    // Handles of the last mesh left out of this one draw on their own again.
+    if (!previous.empty()) {
+        std::vector<const Draggable*> taken;
+        taken.reserve(batched.size());
+        for (const auto& weak : batched)
+            if (const auto handle = weak.lock()) taken.push_back(handle.get());
+        std::sort(taken.begin(), taken.end());
+        for (const auto& weak : previous)
+            if (const auto handle = weak.lock())
+                if (!std::binary_search(taken.begin(), taken.end(), handle.get())) handle->setBatched(false);
+        previous.clear();
+    }
     if (!node) return;
     // The node stands at the first handle in x and y and at the parent's depth, so that the
     // quads, placed from the first handle, land where the handles' own draws put them.

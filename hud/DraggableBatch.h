@@ -53,7 +53,7 @@ class DraggableBatch {
     const std::shared_ptr<brisel::Node>& getNode() const { return node; }
 
   private:
-    // Every handle of the last mesh draws on its own again.
+    // Every handle of the last mesh (and of the one being made) draws on its own again.
     void unbatchAll();
     // The node and every node above it up to the parent are shown and still in the tree: the
     // batcher collects it whenever it collects the parent.
@@ -67,6 +67,8 @@ class DraggableBatch {
     std::vector<const brisel::Node*> parentChildren;
     // The handles of the mesh being made (of the last one after `finish`).
     std::vector<std::weak_ptr<Draggable>> batched;
+    // Between `begin` and `finish`: the last mesh's handles, still batched.
+    std::vector<std::weak_ptr<Draggable>> previous;
     // The first handle's world x and y: the mesh is made in a frame at it, so that handles that
     // all scroll together leave the mesh as it is and only move its node.
     brisel::Vector3f anchor;

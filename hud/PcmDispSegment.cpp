@@ -98,6 +98,7 @@ std::shared_ptr<brisel::Texture> PcmDispSegment::rowTexture(PcmDisplay& display,
     atlas->width = static_cast<uint64_t>(width);
     atlas->height = static_cast<uint64_t>(rows);
     atlas->channelsKind = brisel::Atlas::kRgba;
+    atlas->nearest = true;
     atlas->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(rows) * 4, 0);
     bool lit = false;
     for (int i = 0; i < width; ++i) {

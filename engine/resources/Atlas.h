@@ -99,6 +99,9 @@ class Atlas : public std::enable_shared_from_this<Atlas> {
     uint32_t texture = 0;
     std::unordered_map<std::string, SpriteRect> sprites;
     int32_t channelsKind = 0;
+    // Sampled at the nearest texel instead of filtered: for textures laid one texel per pixel,
+    // which a shader then samples with a plain texture lookup. Read when the texture is made.
+    bool nearest = false;
 
   private:
     // Decodes the PNG asset into the pixels (RGBA in every case).

@@ -83,10 +83,9 @@ bool TexturePass::draw(Node& root, const Matrix4f& toPicture, Atlas& target) {
     glGetIntegerv(GL_VIEWPORT, viewport);
 
     target.channelsKind = Atlas::kRgba;
+    target.nearest = true;
     if (target.texture == 0) {
         target.UseTexture();
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
