@@ -126,8 +126,10 @@ void OverviewTrackView::batchDraggables() {
         handleBatch.clear();
         return;
     }
+    // The track offset's handle stands on a whole pixel while the measures (and their end-lock
+    // handles) scroll by fractions: batched with them it would move against them every frame and
+    // make the batch build its mesh again each time. It draws on its own.
     handleBatch.begin(rootNode);
-    handleBatch.add(tabOffsetHandle);
     for (const auto& handle : endLockHandles) handleBatch.add(handle);
     handleBatch.finish();
 }

@@ -61,7 +61,7 @@ class OverviewTrackView : public StripTrackView {
                 PcmDisplay& display, PcmTextureCache& cache,
                 const std::shared_ptr<brisel::Animator>& animator, brisel::TexturePass* pictures = nullptr);
     void updateDraggables(Draggables& draggables);
-    // Hands the placed handles to handleBatch.
+    // Hands the placed end-lock handles to handleBatch.
     void batchDraggables();
 
     // The line distance, the distance between two string lines.

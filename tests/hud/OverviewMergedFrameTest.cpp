@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Animation.h"
@@ -236,6 +237,38 @@ TEST_F(OverviewMergedFrameTest, APictureMovedWithTheTimelineMatchesItsMeshesWith
         const auto d = testing::comparePictures(meshes, laid, width, height);
         EXPECT_EQ(d.offEdge, 0) << d.differing << " pixels differ";
         EXPECT_LT(d.differing, width * height / 100);
+    }
+}
+
+// While the timeline scrolls the end-lock handles move together with their measures, so each
+// strip's batch keeps the mesh it made and only moves its node; the track offset's handle, which
+// stands on whole pixels, must not make it build the mesh again every frame.
+TEST_F(OverviewMergedFrameTest, AScrollKeepsTheHandleBatchesMeshes) {
+    show(testing::gpFixture("song.gp5"));
+    for (const double pps : {view->timeZoom->value, view->timeZoom->minValue}) {
+        SCOPED_TRACE(pps);
+        view->timeZoom->value = pps;
+        view->horizontalScrollbar->position = 10.0;
+        harness->frame(*view);
+        harness->frame(*view);
+        int kept = 0;
+        for (int step = 1; step <= 5; ++step) {
+            std::vector<std::pair<size_t, std::shared_ptr<brisel::Mesh>>> before;
+            for (const auto& strip : view->strips) {
+                const auto& node = strip->handleBatch.getNode();
+                before.emplace_back(strip->handleBatch.handleCount(), node ? node->getMesh() : nullptr);
+            }
+            // 237 ms further: a fraction of a pixel more each time, at either zoom.
+            view->horizontalScrollbar->position = 10.0 + 2.37 * step;
+            harness->frame(*view);
+            for (size_t i = 0; i < view->strips.size(); ++i) {
+                const auto& batch = view->strips[i]->handleBatch;
+                if (before[i].first == 0 || batch.handleCount() != before[i].first) continue;
+                EXPECT_EQ(batch.getNode()->getMesh(), before[i].second) << "strip " << i << ", step " << step;
+                ++kept;
+            }
+        }
+        EXPECT_GT(kept, 0);
     }
 }
 
