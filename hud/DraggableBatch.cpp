@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/context/AppContext.h"
 #include "engine/core/Cache.h"
+#include "engine/resources/Atlas.h"
+#include "engine/resources/Texture.h"
 #include "engine/scene/Material.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/TexturePass.h"
 #include "hud/Draggable.h"
 
 namespace marqo {
@@ -66,7 +70,12 @@ void DraggableBatch::clear() {
     madePositions.clear();
     madeIndices.clear();
     parent.reset();
+    dropPicture();
     if (node) context->removeNode(std::move(node));
+}
+
+void DraggableBatch::dropPicture() {
+    if (picture) context->removeNode(std::move(picture));
 }
 
 bool DraggableBatch::shownUnderParent(const Node& own) const {
@@ -91,6 +100,7 @@ void DraggableBatch::begin(const std::shared_ptr<Node>& parent_) {
     parent = parent_;
     if (node && node->getParent() != parent) {
         context->removeNode(std::move(node));
+        dropPicture();
         madePositions.clear();
         madeIndices.clear();
     }
@@ -125,7 +135,7 @@ void DraggableBatch::add(const std::shared_ptr<Draggable>& handle) {
     batched.push_back(handle);
 }
 
-void DraggableBatch::finish() {
+void DraggableBatch::finish(brisel::TexturePass* pictures) {
     // Handles of the last mesh left out of this one draw on their own again.
     if (!previous.empty()) {
         std::vector<const Draggable*> taken;
@@ -143,17 +153,85 @@ void DraggableBatch::finish() {
     // quads, placed from the first handle, land where the handles' own draws put them.
     const Matrix4f& frame = parent->getWorldMatrix();
     node->setPosition(anchor.x - frame.m[3], anchor.y - frame.m[7], 0);
-    if (indices == madeIndices && samePlaces(positions, madePositions)) return;
-    madePositions = positions;
-    madeIndices = indices;
-    if (positions.empty()) {
-        node->setMesh(nullptr);
+    if (indices != madeIndices || !samePlaces(positions, madePositions)) {
+        madePositions = positions;
+        madeIndices = indices;
+        dropPicture();
+        noPicture = false;
+        if (positions.empty()) {
+            node->setMesh(nullptr);
+        } else {
+            // Not in the Cache: the mesh is this batch's alone and goes with its node.
+            std::vector<brisel::Vector3f> normals(positions.size(), brisel::Vector3f{0, 0, 1});
+            node->setMesh(
+                std::make_shared<brisel::Mesh>("draggables:" + std::to_string(brisel::Cache::takeId()),
+                                               positions, std::move(normals), texcoords, indices));
+        }
+    }
+    // A picture whose texture was forgotten (a new GL context) is drawn again.
+    if (picture)
+        if (const auto atlas = picture->getTextureAtlas(0); atlas && atlas->texture == 0) dropPicture();
+    if (!pictures || !node->getMesh())
+        dropPicture();
+    else if (!picture && !noPicture)
+        drawPicture(*pictures);
+    node->setVisible(!picture);
+    if (!picture) return;
+    // The handles move together (else the mesh was made again): the picture follows the node by
+    // whole pixels.
+    const double shiftX = std::round(static_cast<double>(anchor.x) - drawnX);
+    const double shiftY = std::round(static_cast<double>(anchor.y) - drawnY);
+    picture->setPosition(static_cast<float>(pictureX + shiftX - frame.m[3]),
+                         static_cast<float>(pictureY + shiftY - frame.m[7]), 0);
+}
+
+void DraggableBatch::drawPicture(brisel::TexturePass& pass) {
+    float minX = std::numeric_limits<float>::max(), minY = minX;
+    float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
+    // The picture is laid at the quads' depth, so that the depth test treats it as it treated
+    // them: one depth for all, or no picture.
+    const float depth = madePositions.front().z;
+    for (const brisel::Vector3f& p : madePositions) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+        if (p.z != depth) {
+            noPicture = true;
+            return;
+        }
+    }
+    // A pixel of margin all round, as the measures' pictures have.
+    const double left = std::floor(static_cast<double>(anchor.x) + minX) - 1;
+    const double top = std::floor(static_cast<double>(anchor.y) + minY) - 1;
+    const double width = std::ceil(static_cast<double>(anchor.x) + maxX) + 1 - left;
+    const double height = std::ceil(static_cast<double>(anchor.y) + maxY) + 1 - top;
+    const double triangles = static_cast<double>(madeIndices.size() / 3);
+    if (!(width <= pass.maxSide() && height <= pass.maxSide() && width * height <= kMaxPicturePixels) ||
+        width * height > triangles * picturePixelsPerTriangle) {
+        noPicture = true;
         return;
     }
-    // Not in the Cache: the mesh is this batch's alone and goes with its node.
-    std::vector<brisel::Vector3f> normals(positions.size(), brisel::Vector3f{0, 0, 1});
-    node->setMesh(std::make_shared<brisel::Mesh>("draggables:" + std::to_string(brisel::Cache::takeId()),
-                                                 positions, std::move(normals), texcoords, indices));
+    auto atlas = std::make_shared<brisel::Atlas>();
+    atlas->width = static_cast<std::uint64_t>(width);
+    atlas->height = static_cast<std::uint64_t>(height);
+    Matrix4f toPicture;
+    toPicture.m[3] = static_cast<float>(-left);
+    toPicture.m[7] = static_cast<float>(-top);
+    node->setVisible(true);
+    if (!pass.draw(*node, toPicture, *atlas)) {
+        noPicture = true;
+        return;
+    }
+    picture = Node::createChild(parent, Node::kTransparent);
+    picture->setMaterial(context->getMaterial("picture"), false);
+    picture->setMesh(
+        brisel::TexturePass::pictureQuad(static_cast<float>(width), static_cast<float>(height), depth));
+    picture->setTexture(0, atlas->getWholeTexture());
+    drawnX = anchor.x;
+    drawnY = anchor.y;
+    pictureX = left;
+    pictureY = top;
 }
 
 }  // namespace marqo

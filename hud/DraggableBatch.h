@@ -12,6 +12,11 @@
 // they overlap the blend comes out the same in any order, and the batch sorts where they sorted
 // (its node sits as deep as the parent, where they stand).
 //
+// Given a texture pass, a dense mesh (at the smaller zooms, where the handles of neighbouring
+// measures overlap) is drawn once into a picture (brisel::TexturePass) and laid as one quad in its
+// place until the mesh changes. The picture lies on whole pixels and moves by whole pixels with
+// the batch, so its edges stand at most half a pixel from where the mesh would put them.
+//
 // Thread safety: rendering thread only. The destructor may run anywhere: it hands the node to
 // the rendering thread.
 
@@ -25,6 +30,7 @@
 namespace brisel {
 class Material;
 class Node;
+class TexturePass;
 }  // namespace brisel
 
 namespace marqo {
@@ -41,16 +47,24 @@ class DraggableBatch {
     DraggableBatch& operator=(const DraggableBatch&) = delete;
 
     // Once per frame after the owner placed its handles: `begin`, `add` for each of them (a
-    // handle left out draws on its own), `finish` makes the mesh.
+    // handle left out draws on its own), `finish` makes the mesh, and its picture with `pictures`.
     void begin(const std::shared_ptr<brisel::Node>& parent);
     void add(const std::shared_ptr<Draggable>& handle);
-    void finish();
+    void finish(brisel::TexturePass* pictures = nullptr);
     // Every handle draws on its own again and the batch's node leaves the scene.
     void clear();
 
     // The handles in the mesh as of the last `finish`.
     size_t handleCount() const { return batched.size(); }
     const std::shared_ptr<brisel::Node>& getNode() const { return node; }
+    // The node laying the mesh's picture; empty while the mesh draws itself.
+    const std::shared_ptr<brisel::Node>& getPicture() const { return picture; }
+
+    // The mesh is drawn as a picture when it holds at least one triangle per this many pixels of
+    // the picture (the rule of the overview's measure pictures). Tests set it very large.
+    double picturePixelsPerTriangle = 64;
+    // A larger picture (in pixels; 8 MB) is not made: the mesh draws itself.
+    static constexpr double kMaxPicturePixels = 4096.0 * 512;
 
   private:
     // Every handle of the last mesh (and of the one being made) draws on its own again.
@@ -58,6 +72,9 @@ class DraggableBatch {
     // The node and every node above it up to the parent are shown and still in the tree: the
     // batcher collects it whenever it collects the parent.
     bool shownUnderParent(const brisel::Node& own) const;
+    // Draws the mesh, as its node stands now, into a new picture; notes where they stood.
+    void drawPicture(brisel::TexturePass& pass);
+    void dropPicture();
 
     std::shared_ptr<AppContext> context;
     std::shared_ptr<brisel::Material> material;
@@ -78,6 +95,15 @@ class DraggableBatch {
     std::vector<uint32_t> indices;
     std::vector<brisel::Vector3f> madePositions;
     std::vector<uint32_t> madeIndices;
+    // The picture of the last mesh, a sibling of the node (hidden meanwhile), and where the node
+    // (world pixels) and the picture's top left corner (whole pixels) stood when it was drawn.
+    std::shared_ptr<brisel::Node> picture;
+    double drawnX = 0;
+    double drawnY = 0;
+    double pictureX = 0;
+    double pictureY = 0;
+    // The last mesh cannot be drawn as a picture (too sparse, too large, or the pass failed).
+    bool noPicture = false;
 };
 
 }  // namespace marqo

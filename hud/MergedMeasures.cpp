@@ -54,18 +54,6 @@ Bounds meshBounds(const Node& chunk) {
     return b;
 }
 
-// A quad of width x height pixels from the origin, showing the whole texture of a picture drawn
-// by TexturePass (whose first row is the picture's bottom row).
-std::shared_ptr<brisel::Mesh> pictureQuad(float width, float height) {
-    // The corners in the order of the engine's flat quads, so the pass's culling keeps them.
-    return std::make_shared<brisel::Mesh>(
-        "picture:quad",
-        std::vector<brisel::Vector3f>{{0, 0, 0}, {width, 0, 0}, {width, height, 0}, {0, height, 0}},
-        std::vector<brisel::Vector3f>(4, {0, 0, 1}),
-        std::vector<brisel::TexCoord>{{0, 1}, {1, 1}, {1, 0}, {0, 0}},
-        std::vector<uint32_t>{0, 1, 2, 0, 2, 3});
-}
-
 struct Absorber {
     brisel::MeshMerger& merger;
     const std::unordered_set<const Node*>& bars;
@@ -171,7 +159,8 @@ void MergedMeasures::drawPicture(Chunk& chunk, const std::vector<std::shared_ptr
     }
     chunk.picture = Node::createChild(stripNode, Node::kTransparent);
     chunk.picture->setMaterial(context->getMaterial("picture"), false);
-    chunk.picture->setMesh(pictureQuad(static_cast<float>(width), static_cast<float>(height)));
+    chunk.picture->setMesh(
+        brisel::TexturePass::pictureQuad(static_cast<float>(width), static_cast<float>(height)));
     chunk.picture->setTexture(0, atlas->getWholeTexture());
     chunk.drawnX = originX;
     chunk.drawnY = originY;

@@ -111,7 +111,7 @@ void OverviewTrackView::update(const std::shared_ptr<brisel::Node>& stripsNode, 
         }
         updateTrackViewPlayback(*this, animator);
         updateDraggables(draggables);
-        batchDraggables();
+        batchDraggables(measurePictures ? pictures : nullptr);
     }
     const double pps = timeZoom->value;
     const int scrollColumn = overview::saturateInt(static_cast<double>(scrollTimeMs) * pps / 1000);
@@ -121,7 +121,7 @@ void OverviewTrackView::update(const std::shared_ptr<brisel::Node>& stripsNode, 
         display, cache, waveformNode);
 }
 
-void OverviewTrackView::batchDraggables() {
+void OverviewTrackView::batchDraggables(brisel::TexturePass* pictures) {
     if (!batchHandles) {
         handleBatch.clear();
         return;
@@ -131,7 +131,7 @@ void OverviewTrackView::batchDraggables() {
     // make the batch build its mesh again each time. It draws on its own.
     handleBatch.begin(rootNode);
     for (const auto& handle : endLockHandles) handleBatch.add(handle);
-    handleBatch.finish();
+    handleBatch.finish(pictures);
 }
 
 void OverviewTrackView::updateDraggables(Draggables& draggables) {

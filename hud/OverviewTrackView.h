@@ -61,8 +61,9 @@ class OverviewTrackView : public StripTrackView {
                 PcmDisplay& display, PcmTextureCache& cache,
                 const std::shared_ptr<brisel::Animator>& animator, brisel::TexturePass* pictures = nullptr);
     void updateDraggables(Draggables& draggables);
-    // Hands the placed end-lock handles to handleBatch.
-    void batchDraggables();
+    // Hands the placed end-lock handles to handleBatch (which lays a picture of them, given
+    // `pictures`, where they are dense).
+    void batchDraggables(brisel::TexturePass* pictures);
 
     // The line distance, the distance between two string lines.
     float lineDistance() const { return config.lineDistance; }
@@ -77,8 +78,8 @@ class OverviewTrackView : public StripTrackView {
     // False draws every measure element as its own node, as the 2D views do (kept to compare the
     // two pictures); a change takes effect after `invalidate`.
     bool mergeMeasures = true;
-    // False draws the merged meshes each frame instead of pictures of them (kept to compare the
-    // two pictures); a change takes effect after `invalidate`.
+    // False draws the merged meshes (and the handle batch's mesh) each frame instead of pictures
+    // of them (kept to compare the two pictures); a change takes effect after `invalidate`.
     bool measurePictures = true;
     // The idle handles, drawn as one mesh.
     DraggableBatch handleBatch;

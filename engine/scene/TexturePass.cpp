@@ -3,11 +3,13 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/Cache.h"
 #include "engine/core/EngineLog.h"
 #include "engine/core/RenderingState.h"
 #include "engine/resources/Atlas.h"
+#include "engine/resources/Mesh.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/RenderingBatcher.h"
 
@@ -69,6 +71,14 @@ void TexturePass::prepare(int width, int height) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+}
+
+std::shared_ptr<Mesh> TexturePass::pictureQuad(float width, float height, float z) {
+    // The corners in the order of the engine's flat quads, so the pass's culling keeps them.
+    return std::make_shared<Mesh>(
+        "picture:quad", std::vector<Vector3f>{{0, 0, z}, {width, 0, z}, {width, height, z}, {0, height, z}},
+        std::vector<Vector3f>(4, {0, 0, 1}), std::vector<TexCoord>{{0, 1}, {1, 1}, {1, 0}, {0, 0}},
+        std::vector<uint32_t>{0, 1, 2, 0, 2, 3});
 }
 
 bool TexturePass::draw(Node& root, const Matrix4f& toPicture, Atlas& target) {

@@ -15,6 +15,7 @@
 namespace brisel {
 
 class Atlas;
+class Mesh;
 class Node;
 class RenderingBatcher;
 class RenderingState;
@@ -37,6 +38,10 @@ class TexturePass {
 
     // The largest side of a picture: the driver's, at most 4096.
     int maxSide() const;
+
+    // A quad of width x height pixels from the origin, at depth z, showing the whole texture of a
+    // picture drawn by `draw` (whose first row is the picture's bottom row).
+    static std::shared_ptr<Mesh> pictureQuad(float width, float height, float z = 0);
 
   private:
     void prepare(int width, int height);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,16 +69,21 @@ class OverviewMergedFrameTest : public testing::FrameTest {
         EXPECT_LT(merged.draws, perNode.draws);
     }
 
-    // The picture with each strip's idle handles drawn as one mesh is the one they draw each on
-    // its own, within edges: where a handle overlaps something as deep as it is, the batcher
-    // leaves their order open.
-    void expectSameHandles(const char* zoomName, double pps) {
+    // The picture with each strip's idle handles drawn as one mesh (or a picture of it) is the
+    // one they draw each on its own, within edges: where a handle overlaps something as deep as
+    // it is, the batcher leaves their order open. Returns the batches laid as pictures.
+    size_t expectSameHandles(const char* zoomName, double pps, bool everyBatchAPicture = false) {
         SCOPED_TRACE(zoomName);
         view->timeZoom->value = pps;
+        for (const auto& strip : view->strips)
+            strip->handleBatch.picturePixelsPerTriangle = everyBatchAPicture ? 1e12 : 64;
         const auto apart = testing::drawOverviewHandles(*harness, *view, false);
         const auto batched = testing::drawOverviewHandles(*harness, *view, true);
-        size_t inBatch = 0;
-        for (const auto& strip : view->strips) inBatch += strip->handleBatch.handleCount();
+        size_t inBatch = 0, pictures = 0;
+        for (const auto& strip : view->strips) {
+            inBatch += strip->handleBatch.handleCount();
+            pictures += strip->handleBatch.getPicture() ? 1 : 0;
+        }
         if (const char* dir = std::getenv("SV_FRAMES_DIR")) {
             const std::string stem = std::string(dir) + "/handles-" + std::to_string(width) + "-" + zoomName;
             EXPECT_TRUE(harness->savePng(stem + "-batched.png"));
@@ -87,11 +93,12 @@ class OverviewMergedFrameTest : public testing::FrameTest {
         const auto d = testing::comparePictures(apart.rgba, batched.rgba, width, height);
         EXPECT_EQ(d.offEdge, 0) << d.differing << " pixels differ";
         EXPECT_LT(d.differing, width * height / 1000);
-        ASSERT_GT(inBatch, 0u);
+        EXPECT_GT(inBatch, 0u);
         // Every batched handle is a draw fewer, and each strip in view draws its batch once.
         EXPECT_LT(batched.draws, apart.draws);
         EXPECT_LE(batched.draws,
                   apart.draws - static_cast<int64_t>(inBatch) + static_cast<int64_t>(view->strips.size()));
+        return pictures;
     }
 
     int width = 1280;
@@ -109,8 +116,11 @@ TEST_F(OverviewMergedFrameTest, TheFixtureSongDrawsTheSamePictureInFewerDraws) {
 
 TEST_F(OverviewMergedFrameTest, TheFixtureSongsIdleHandlesDrawAsOneMeshPerStripWithTheSamePicture) {
     show(testing::gpFixture("song.gp5"));
-    expectSameHandles("default", view->timeZoom->value);
+    const double zoom = view->timeZoom->value;
+    expectSameHandles("default", zoom);
     expectSameHandles("minimum", view->timeZoom->minValue);
+    EXPECT_GT(expectSameHandles("default, pictures", zoom, true), 0u);
+    EXPECT_GT(expectSameHandles("minimum, pictures", view->timeZoom->minValue, true), 0u);
 }
 
 class OverviewMergedCorpusFrameTest : public OverviewMergedFrameTest {
@@ -137,8 +147,10 @@ TEST_F(OverviewMergedCorpusFrameTest,
     const auto song = testing::busiestCorpusSong();
     ASSERT_FALSE(song.empty()) << "no reference summary in the corpus folder";
     show(song);
+    // At the smallest zoom the handles of neighbouring measures overlap: their batches are laid
+    // as pictures.
     expectSameHandles("default", view->timeZoom->value);
-    expectSameHandles("minimum", view->timeZoom->minValue);
+    EXPECT_GT(expectSameHandles("minimum", view->timeZoom->minValue), 0u);
 }
 
 // A strip scrolled out of the view keeps no picture; back in view it draws one again.
@@ -241,17 +253,20 @@ TEST_F(OverviewMergedFrameTest, APictureMovedWithTheTimelineMatchesItsMeshesWith
 }
 
 // While the timeline scrolls the end-lock handles move together with their measures, so each
-// strip's batch keeps the mesh it made and only moves its node; the track offset's handle, which
-// stands on whole pixels, must not make it build the mesh again every frame.
+// strip's batch keeps the mesh it made (and its picture) and only moves them; the track offset's
+// handle, which stands on whole pixels, must not make it build the mesh again every frame.
 TEST_F(OverviewMergedFrameTest, AScrollKeepsTheHandleBatchesMeshes) {
     show(testing::gpFixture("song.gp5"));
-    for (const double pps : {view->timeZoom->value, view->timeZoom->minValue}) {
+    // Every batch laid as a picture (from the next zoom on), which must follow the scroll too.
+    for (const auto& strip : view->strips) strip->handleBatch.picturePixelsPerTriangle = 1e12;
+    for (const double pps : {view->timeZoom->minValue, view->timeZoom->value}) {
         SCOPED_TRACE(pps);
         view->timeZoom->value = pps;
         view->horizontalScrollbar->position = 10.0;
         harness->frame(*view);
         harness->frame(*view);
-        int kept = 0;
+        int kept = 0, followed = 0;
+        std::map<size_t, float> pictureOffsets;
         for (int step = 1; step <= 5; ++step) {
             std::vector<std::pair<size_t, std::shared_ptr<brisel::Mesh>>> before;
             for (const auto& strip : view->strips) {
@@ -266,9 +281,21 @@ TEST_F(OverviewMergedFrameTest, AScrollKeepsTheHandleBatchesMeshes) {
                 if (before[i].first == 0 || batch.handleCount() != before[i].first) continue;
                 EXPECT_EQ(batch.getNode()->getMesh(), before[i].second) << "strip " << i << ", step " << step;
                 ++kept;
+                // A picture of the batch follows its handles on whole pixels: each time within half
+                // a pixel of where they moved it, so no more than a pixel from its first place
+                // against them.
+                if (const auto& picture = batch.getPicture()) {
+                    const float x = picture->getWorldMatrix().m[3];
+                    EXPECT_NEAR(x, std::round(x), 1e-3f) << "strip " << i << ", step " << step;
+                    const float offset = x - batch.getNode()->getWorldMatrix().m[3];
+                    const auto [first, added] = pictureOffsets.emplace(i, offset);
+                    EXPECT_LE(std::abs(offset - first->second), 1.0f) << "strip " << i << ", step " << step;
+                    ++followed;
+                }
             }
         }
         EXPECT_GT(kept, 0);
+        EXPECT_GT(followed, 0);
     }
 }
 
