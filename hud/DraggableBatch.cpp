@@ -7,7 +7,6 @@
 #include "app/context/AppContext.h"
 #include "engine/core/Cache.h"
 #include "engine/resources/Atlas.h"
-#include "engine/resources/Texture.h"
 #include "engine/scene/Material.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/TexturePass.h"
@@ -212,22 +211,13 @@ void DraggableBatch::drawPicture(brisel::TexturePass& pass) {
         noPicture = true;
         return;
     }
-    auto atlas = std::make_shared<brisel::Atlas>();
-    atlas->width = static_cast<std::uint64_t>(width);
-    atlas->height = static_cast<std::uint64_t>(height);
-    Matrix4f toPicture;
-    toPicture.m[3] = static_cast<float>(-left);
-    toPicture.m[7] = static_cast<float>(-top);
     node->setVisible(true);
-    if (!pass.draw(*node, toPicture, *atlas)) {
+    picture = pass.drawPicture(*node, left, top, static_cast<int>(width), static_cast<int>(height), parent,
+                               context->getMaterial("picture"), depth);
+    if (!picture) {
         noPicture = true;
         return;
     }
-    picture = Node::createChild(parent, Node::kTransparent);
-    picture->setMaterial(context->getMaterial("picture"), false);
-    picture->setMesh(
-        brisel::TexturePass::pictureQuad(static_cast<float>(width), static_cast<float>(height), depth));
-    picture->setTexture(0, atlas->getWholeTexture());
     drawnX = anchor.x;
     drawnY = anchor.y;
     pictureX = left;

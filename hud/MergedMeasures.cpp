@@ -8,7 +8,6 @@
 #include "app/context/AppContext.h"
 #include "engine/resources/Atlas.h"
 #include "engine/resources/Mesh.h"
-#include "engine/resources/Texture.h"
 #include "engine/scene/MeshMerger.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/TexturePass.h"
@@ -146,22 +145,13 @@ void MergedMeasures::drawPicture(Chunk& chunk, const std::vector<std::shared_ptr
         chunk.noPicture = true;
         return;
     }
-    auto atlas = std::make_shared<brisel::Atlas>();
-    atlas->width = static_cast<std::uint64_t>(width);
-    atlas->height = static_cast<std::uint64_t>(height);
-    Matrix4f toPicture;
-    toPicture.m[3] = static_cast<float>(-left);
-    toPicture.m[7] = static_cast<float>(-top);
     chunk.node->setVisible(true);
-    if (!pass.draw(*chunk.node, toPicture, *atlas)) {
+    chunk.picture = pass.drawPicture(*chunk.node, left, top, static_cast<int>(width),
+                                     static_cast<int>(height), stripNode, context->getMaterial("picture"));
+    if (!chunk.picture) {
         chunk.noPicture = true;
         return;
     }
-    chunk.picture = Node::createChild(stripNode, Node::kTransparent);
-    chunk.picture->setMaterial(context->getMaterial("picture"), false);
-    chunk.picture->setMesh(
-        brisel::TexturePass::pictureQuad(static_cast<float>(width), static_cast<float>(height)));
-    chunk.picture->setTexture(0, atlas->getWholeTexture());
     chunk.drawnX = originX;
     chunk.drawnY = originY;
     chunk.pictureX = left;

@@ -10,6 +10,7 @@
 #include "engine/core/RenderingState.h"
 #include "engine/resources/Atlas.h"
 #include "engine/resources/Mesh.h"
+#include "engine/resources/Texture.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/RenderingBatcher.h"
 
@@ -79,6 +80,24 @@ std::shared_ptr<Mesh> TexturePass::pictureQuad(float width, float height, float 
         "picture:quad", std::vector<Vector3f>{{0, 0, z}, {width, 0, z}, {width, height, z}, {0, height, z}},
         std::vector<Vector3f>(4, {0, 0, 1}), std::vector<TexCoord>{{0, 1}, {1, 1}, {1, 0}, {0, 0}},
         std::vector<uint32_t>{0, 1, 2, 0, 2, 3});
+}
+
+std::shared_ptr<Node> TexturePass::drawPicture(Node& root, double left, double top, int width, int height,
+                                               const std::shared_ptr<Node>& parent,
+                                               const std::shared_ptr<Material>& material, float z) {
+    if (width < 1 || height < 1) return nullptr;
+    auto atlas = std::make_shared<Atlas>();
+    atlas->width = static_cast<std::uint64_t>(width);
+    atlas->height = static_cast<std::uint64_t>(height);
+    Matrix4f toPicture;
+    toPicture.m[3] = static_cast<float>(-left);
+    toPicture.m[7] = static_cast<float>(-top);
+    if (!draw(root, toPicture, *atlas)) return nullptr;
+    auto picture = Node::createChild(parent, Node::kTransparent);
+    picture->setMaterial(material, false);
+    picture->setMesh(pictureQuad(static_cast<float>(width), static_cast<float>(height), z));
+    picture->setTexture(0, atlas->getWholeTexture());
+    return picture;
 }
 
 bool TexturePass::draw(Node& root, const Matrix4f& toPicture, Atlas& target) {

@@ -15,6 +15,7 @@
 namespace brisel {
 
 class Atlas;
+class Material;
 class Mesh;
 class Node;
 class RenderingBatcher;
@@ -42,6 +43,14 @@ class TexturePass {
     // A quad of width x height pixels from the origin, at depth z, showing the whole texture of a
     // picture drawn by `draw` (whose first row is the picture's bottom row).
     static std::shared_ptr<Mesh> pictureQuad(float width, float height, float z = 0);
+
+    // Draws `root` as it covers the world rectangle of width x height pixels from (left, top) into a
+    // new picture, and makes the node laying it: a transparent child of `parent` with `material`
+    // (which shows texture 0 pixel for pixel) and the picture's quad at depth z, to be placed by
+    // the caller. Empty, and no node made, when the picture could not be drawn.
+    std::shared_ptr<Node> drawPicture(Node& root, double left, double top, int width, int height,
+                                      const std::shared_ptr<Node>& parent,
+                                      const std::shared_ptr<Material>& material, float z = 0);
 
   private:
     void prepare(int width, int height);
