@@ -6,7 +6,6 @@
 
 #include "app/context/AppContext.h"
 #include "engine/core/Cache.h"
-#include "engine/resources/Atlas.h"
 #include "engine/scene/Material.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/TexturePass.h"
@@ -53,6 +52,7 @@ DraggableBatch::DraggableBatch(std::shared_ptr<AppContext> context_)
     : context(std::move(context_)), material(context->getMaterial("overview.draggable")) {}
 
 DraggableBatch::~DraggableBatch() {
+    picture.drop(*context);
     if (node) context->removeNode(std::move(node));
 }
 
@@ -69,12 +69,8 @@ void DraggableBatch::clear() {
     madePositions.clear();
     madeIndices.clear();
     parent.reset();
-    dropPicture();
+    picture.drop(*context);
     if (node) context->removeNode(std::move(node));
-}
-
-void DraggableBatch::dropPicture() {
-    if (picture) context->removeNode(std::move(picture));
 }
 
 bool DraggableBatch::shownUnderParent(const Node& own) const {
@@ -99,7 +95,7 @@ void DraggableBatch::begin(const std::shared_ptr<Node>& parent_) {
     parent = parent_;
     if (node && node->getParent() != parent) {
         context->removeNode(std::move(node));
-        dropPicture();
+        picture.drop(*context);
         madePositions.clear();
         madeIndices.clear();
     }
@@ -155,8 +151,8 @@ void DraggableBatch::finish(brisel::TexturePass* pictures) {
     if (indices != madeIndices || !samePlaces(positions, madePositions)) {
         madePositions = positions;
         madeIndices = indices;
-        dropPicture();
-        noPicture = false;
+        picture.drop(*context);
+        picture.refused = false;
         if (positions.empty()) {
             node->setMesh(nullptr);
         } else {
@@ -168,60 +164,35 @@ void DraggableBatch::finish(brisel::TexturePass* pictures) {
         }
     }
     // A picture whose texture was forgotten (a new GL context) is drawn again.
-    if (picture)
-        if (const auto atlas = picture->getTextureAtlas(0); atlas && atlas->texture == 0) dropPicture();
+    picture.dropIfForgotten(*context);
     if (!pictures || !node->getMesh())
-        dropPicture();
-    else if (!picture && !noPicture)
+        picture.drop(*context);
+    else if (!picture.laid() && !picture.refused)
         drawPicture(*pictures);
-    node->setVisible(!picture);
-    if (!picture) return;
-    // The handles move together (else the mesh was made again): the picture follows the node by
-    // whole pixels.
-    const double shiftX = std::round(static_cast<double>(anchor.x) - drawnX);
-    const double shiftY = std::round(static_cast<double>(anchor.y) - drawnY);
-    picture->setPosition(static_cast<float>(pictureX + shiftX - frame.m[3]),
-                         static_cast<float>(pictureY + shiftY - frame.m[7]), 0);
+    node->setVisible(!picture.laid());
+    // The handles move together (else the mesh was made again): the picture follows the node.
+    picture.follow(anchor.x, anchor.y, frame.m[3], frame.m[7]);
 }
 
 void DraggableBatch::drawPicture(brisel::TexturePass& pass) {
-    float minX = std::numeric_limits<float>::max(), minY = minX;
-    float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
     // The picture is laid at the quads' depth, so that the depth test treats it as it treated
     // them: one depth for all, or no picture.
     const float depth = madePositions.front().z;
+    LaidPicture::Bounds b{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                          std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
     for (const brisel::Vector3f& p : madePositions) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
         if (p.z != depth) {
-            noPicture = true;
+            picture.refused = true;
             return;
         }
-    }
-    // A pixel of margin all round, as the measures' pictures have.
-    const double left = std::floor(static_cast<double>(anchor.x) + minX) - 1;
-    const double top = std::floor(static_cast<double>(anchor.y) + minY) - 1;
-    const double width = std::ceil(static_cast<double>(anchor.x) + maxX) + 1 - left;
-    const double height = std::ceil(static_cast<double>(anchor.y) + maxY) + 1 - top;
-    const double triangles = static_cast<double>(madeIndices.size() / 3);
-    if (!(width <= pass.maxSide() && height <= pass.maxSide() && width * height <= kMaxPicturePixels) ||
-        width * height > triangles * picturePixelsPerTriangle) {
-        noPicture = true;
-        return;
+        b.left = std::min(b.left, double{anchor.x} + p.x);
+        b.right = std::max(b.right, double{anchor.x} + p.x);
+        b.top = std::min(b.top, double{anchor.y} + p.y);
+        b.bottom = std::max(b.bottom, double{anchor.y} + p.y);
     }
     node->setVisible(true);
-    picture = pass.drawPicture(*node, left, top, static_cast<int>(width), static_cast<int>(height), parent,
-                               context->getMaterial("picture"), depth);
-    if (!picture) {
-        noPicture = true;
-        return;
-    }
-    drawnX = anchor.x;
-    drawnY = anchor.y;
-    pictureX = left;
-    pictureY = top;
+    picture.draw(*context, pass, *node, b, madeIndices.size() / 3, picturePixelsPerTriangle, parent, depth,
+                 anchor.x, anchor.y);
 }
 
 }  // namespace marqo

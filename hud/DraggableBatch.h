@@ -26,6 +26,7 @@
 
 #include "engine/core/Vector3f.h"
 #include "engine/resources/Mesh.h"
+#include "hud/LaidPicture.h"
 
 namespace brisel {
 class Material;
@@ -58,13 +59,11 @@ class DraggableBatch {
     size_t handleCount() const { return batched.size(); }
     const std::shared_ptr<brisel::Node>& getNode() const { return node; }
     // The node laying the mesh's picture; empty while the mesh draws itself.
-    const std::shared_ptr<brisel::Node>& getPicture() const { return picture; }
+    const std::shared_ptr<brisel::Node>& getPicture() const { return picture.getNode(); }
 
     // The mesh is drawn as a picture when it holds at least one triangle per this many pixels of
     // the picture (the rule of the overview's measure pictures). Tests set it very large.
     double picturePixelsPerTriangle = 64;
-    // A larger picture (in pixels; 8 MB) is not made: the mesh draws itself.
-    static constexpr double kMaxPicturePixels = 4096.0 * 512;
 
   private:
     // Every handle of the last mesh (and of the one being made) draws on its own again.
@@ -72,9 +71,8 @@ class DraggableBatch {
     // The node and every node above it up to the parent are shown and still in the tree: the
     // batcher collects it whenever it collects the parent.
     bool shownUnderParent(const brisel::Node& own) const;
-    // Draws the mesh, as its node stands now, into a new picture; notes where they stood.
+    // Draws the mesh, as its node stands now, into a new picture.
     void drawPicture(brisel::TexturePass& pass);
-    void dropPicture();
 
     std::shared_ptr<AppContext> context;
     std::shared_ptr<brisel::Material> material;
@@ -95,15 +93,9 @@ class DraggableBatch {
     std::vector<uint32_t> indices;
     std::vector<brisel::Vector3f> madePositions;
     std::vector<uint32_t> madeIndices;
-    // The picture of the last mesh, a sibling of the node (hidden meanwhile), and where the node
-    // (world pixels) and the picture's top left corner (whole pixels) stood when it was drawn.
-    std::shared_ptr<brisel::Node> picture;
-    double drawnX = 0;
-    double drawnY = 0;
-    double pictureX = 0;
-    double pictureY = 0;
-    // The last mesh cannot be drawn as a picture (too sparse, too large, or the pass failed).
-    bool noPicture = false;
+    // The picture of the last mesh, a sibling of the node (hidden meanwhile); refused until the
+    // mesh changes.
+    LaidPicture picture;
 };
 
 }  // namespace marqo

@@ -99,7 +99,7 @@ MergedMeasures::~MergedMeasures() {
 void MergedMeasures::clear() {
     for (Chunk& chunk : chunks) {
         if (chunk.node) context->removeNode(std::move(chunk.node));
-        if (chunk.picture) context->removeNode(std::move(chunk.picture));
+        chunk.picture.drop(*context);
     }
     chunks.clear();
     chunkedFront = nullptr;
@@ -114,7 +114,7 @@ size_t MergedMeasures::builtChunkCount() const {
 
 size_t MergedMeasures::pictureCount() const {
     size_t n = 0;
-    for (const Chunk& chunk : chunks) n += chunk.picture ? 1 : 0;
+    for (const Chunk& chunk : chunks) n += chunk.picture.laid() ? 1 : 0;
     return n;
 }
 
@@ -124,38 +124,17 @@ void MergedMeasures::drawPicture(Chunk& chunk, const std::vector<std::shared_ptr
     const double originX = stripX + views[chunk.first]->rect.left;
     const double originY = stripY + views[chunk.first]->rect.top;
     const Bounds b = meshBounds(*chunk.node);
-    if (b.empty()) {
-        chunk.noPicture = true;
-        return;
-    }
-    // A pixel of margin all round: a line's rasterised pixels may reach half a pixel past the
-    // vertices' rectangle.
-    const double left = std::floor(originX + b.left) - 1;
-    const double top = std::floor(originY + b.top) - 1;
-    const double width = std::ceil(originX + b.right) + 1 - left;
-    const double height = std::ceil(originY + b.bottom) + 1 - top;
-    if (width > pass.maxSide() || height > pass.maxSide() || width * height > kMaxPicturePixels) {
-        chunk.noPicture = true;
-        return;
-    }
     size_t triangles = 0;
     for (const auto& child : chunk.node->getChildren())
         if (const auto& mesh = child->getMesh()) triangles += mesh->indices.size() / 3;
-    if (width * height > static_cast<double>(triangles) * picturePixelsPerTriangle) {
-        chunk.noPicture = true;
-        return;
-    }
     chunk.node->setVisible(true);
-    chunk.picture = pass.drawPicture(*chunk.node, left, top, static_cast<int>(width),
-                                     static_cast<int>(height), stripNode, context->getMaterial("picture"));
-    if (!chunk.picture) {
-        chunk.noPicture = true;
+    if (b.empty() ||
+        !chunk.picture.draw(*context, pass, *chunk.node,
+                            {originX + b.left, originY + b.top, originX + b.right, originY + b.bottom},
+                            triangles, picturePixelsPerTriangle, stripNode, 0, originX, originY)) {
+        chunk.picture.refused = true;
         return;
     }
-    chunk.drawnX = originX;
-    chunk.drawnY = originY;
-    chunk.pictureX = left;
-    chunk.pictureY = top;
     chunk.drawnStripX = stripX;
     chunk.drawnStripY = stripY;
     chunk.drawnPlaces.clear();
@@ -163,12 +142,8 @@ void MergedMeasures::drawPicture(Chunk& chunk, const std::vector<std::shared_ptr
         chunk.drawnPlaces.emplace_back(views[i]->rect.left, views[i]->rect.top);
 }
 
-void MergedMeasures::dropPicture(Chunk& chunk) {
-    if (chunk.picture) context->removeNode(std::move(chunk.picture));
-}
-
 void MergedMeasures::dropPictures() {
-    for (Chunk& chunk : chunks) dropPicture(chunk);
+    for (Chunk& chunk : chunks) chunk.picture.drop(*context);
 }
 
 void MergedMeasures::partition(const std::vector<std::shared_ptr<MeasureView2d>>& views) {
@@ -244,7 +219,7 @@ void MergedMeasures::update(const std::shared_ptr<Node>& stripNode,
         if (!inView) {
             for (size_t i = chunk.first; i <= chunk.last; ++i) views[i]->updateVisibility(stripNode, visible);
             if (chunk.node) chunk.node->setVisible(false);
-            dropPicture(chunk);
+            chunk.picture.drop(*context);
             continue;
         }
         chunk.node->setPosition(first.left, first.top, 0);
@@ -253,12 +228,10 @@ void MergedMeasures::update(const std::shared_ptr<Node>& stripNode,
         const double originX = stripX + first.left;
         const double originY = stripY + first.top;
         // A picture whose texture was forgotten (a new GL context) is drawn again.
-        if (chunk.picture)
-            if (const auto atlas = chunk.picture->getTextureAtlas(0); atlas && atlas->texture == 0)
-                dropPicture(chunk);
-        if (!chunk.picture && pictures && !chunk.noPicture)
+        chunk.picture.dropIfForgotten(*context);
+        if (!chunk.picture.laid() && pictures && !chunk.picture.refused)
             drawPicture(chunk, views, stripX, stripY, stripNode, *pictures);
-        if (!chunk.picture) {
+        if (!chunk.picture.laid()) {
             for (size_t i = chunk.first; i <= chunk.last; ++i) views[i]->updateVisibility(stripNode, visible);
             chunk.node->setVisible(true);
             continue;
@@ -267,10 +240,7 @@ void MergedMeasures::update(const std::shared_ptr<Node>& stripNode,
         // The picture moves by whole pixels, and what stays a node in the chunk moves with it:
         // placed where it stood when the picture was drawn, plus the picture's move (so that it
         // changes place, and its subtree's matrices, only when the picture does).
-        const double shiftX = std::round(originX - chunk.drawnX);
-        const double shiftY = std::round(originY - chunk.drawnY);
-        chunk.picture->setPosition(static_cast<float>(chunk.pictureX + shiftX - stripX),
-                                   static_cast<float>(chunk.pictureY + shiftY - stripY), 0);
+        const auto [shiftX, shiftY] = chunk.picture.follow(originX, originY, stripX, stripY);
         const auto moveX = static_cast<float>(shiftX + chunk.drawnStripX - stripX);
         const auto moveY = static_cast<float>(shiftY + chunk.drawnStripY - stripY);
         for (size_t i = chunk.first; i <= chunk.last; ++i) {

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "hud/LaidPicture.h"
 #include "views/Rect.h"
 
 namespace brisel {
@@ -40,8 +41,6 @@ class MergedMeasures {
   public:
     // The width in pixels a chunk reaches before the next begins (a measure is never split).
     static constexpr float kChunkWidth = 1024;
-    // A larger picture (in pixels; 8 MB) is not made: its chunk draws its meshes.
-    static constexpr double kMaxPicturePixels = 4096.0 * 512;
 
     explicit MergedMeasures(std::shared_ptr<AppContext> context);
     ~MergedMeasures();
@@ -76,20 +75,13 @@ class MergedMeasures {
         size_t last = 0;
         std::shared_ptr<brisel::Node> node;
         // The chunk drawn into a texture, while in view; its texture's atlas is reached only
-        // through it, so that it is freed where the node is (on the rendering thread).
-        std::shared_ptr<brisel::Node> picture;
-        // Where the chunk's origin stood (world pixels) when its picture was drawn, and where the
-        // picture's top left corner stands then (whole pixels).
-        double drawnX = 0;
-        double drawnY = 0;
-        double pictureX = 0;
-        double pictureY = 0;
+        // through it, so that it is freed where the node is (on the rendering thread). Refused
+        // for good (too large, too sparse, or the pass failed): the chunk draws its meshes.
+        LaidPicture picture;
         // The strip's place (world pixels) and its measure nodes' places in it, then.
         double drawnStripX = 0;
         double drawnStripY = 0;
         std::vector<std::pair<float, float>> drawnPlaces;
-        // No picture can be drawn of it (too large, or the pass failed): its meshes are drawn.
-        bool noPicture = false;
     };
 
     void partition(const std::vector<std::shared_ptr<MeasureView2d>>& views);
@@ -100,7 +92,6 @@ class MergedMeasures {
     void drawPicture(Chunk& chunk, const std::vector<std::shared_ptr<MeasureView2d>>& views, double stripX,
                      double stripY, const std::shared_ptr<brisel::Node>& stripNode,
                      brisel::TexturePass& pass);
-    void dropPicture(Chunk& chunk);
 
     std::shared_ptr<AppContext> context;
     std::vector<Chunk> chunks;
