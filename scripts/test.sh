@@ -84,12 +84,17 @@ drop_tree build/test
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DSV_SANITIZE=ON -DSV_BENCH=OFF -DSV_WERROR=ON
 cmake --build build/asan -j "$jobs"
-# A test that fails is run once more: under load LeakSanitizer's own thread has crashed while
-# stopping a passed test's threads at exit ("Tracer caught signal 11 ... LeakSanitizer has
-# encountered a fatal error", the 3D corpus test, twice on 2026-12-17). Remove this once the
-# cause is found; a test that fails twice still fails the stage.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS=suppressions=$lsan_suppressions run_tests build/asan --repeat until-pass:2
+# intercept_tls_get_addr=0: this runtime's record of a thread's dynamic TLS blocks (those of
+# libraries loaded later, Mesa's driver among them) takes a block whose address lies 16 bytes
+# into a page for one laid out by an old glibc and reads its start and size from the 16 bytes
+# before it. Here those bytes are the allocator's chunk header, so at exit LeakSanitizer scanned
+# a made-up range and its own thread crashed ("Tracer caught signal 11 ... LeakSanitizer has
+# encountered a fatal error") after a passed test, whenever the memory layout put such a block
+# there: the same tests every time for one build, others for the next. Without the record
+# LeakSanitizer leaves those blocks unscanned; what Mesa keeps there is suppressed anyway.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions=$lsan_suppressions run_tests build/asan
 drop_tree build/asan
 
 echo "== ThreadSanitizer (the whole suite, the end-to-end test included)"
